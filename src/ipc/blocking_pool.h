@@ -1,0 +1,34 @@
+#pragma once
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace ipc {
+
+// A small pool for blocking work (file writes, model loading, network) so the
+// dispatching thread never waits. Tasks run in submission order per worker;
+// the destructor finishes queued tasks and joins.
+class BlockingPool {
+ public:
+  explicit BlockingPool(std::size_t threads = 2);
+  ~BlockingPool();
+  BlockingPool(const BlockingPool&) = delete;
+  BlockingPool& operator=(const BlockingPool&) = delete;
+
+  void submit(std::function<void()> task);
+
+ private:
+  void run();
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> tasks_;
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace ipc
