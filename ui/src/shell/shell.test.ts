@@ -1,0 +1,100 @@
+// @vitest-environment jsdom
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+
+type Call = { cmd: string; args: Record<string, unknown> };
+
+/** A stand-in for the injected shell object: records calls, answers from a table. */
+function installFakeShell(answer: (call: Call) => unknown) {
+  const calls: Call[] = [];
+  window.__SHELL__ = Object.freeze({
+    isDesktopShell: true as const,
+    window: 'main',
+    invoke: async (cmd: string, args: Record<string, unknown> = {}) => {
+      calls.push({ cmd, args });
+      return answer({ cmd, args });
+    },
+    listen: async () => () => {},
+    emit: async () => {},
+  });
+  return calls;
+}
+
+async function freshModules() {
+  vi.resetModules();
+  return {
+    bridge: await import('./bridge'),
+    database: await import('./database'),
+  };
+}
+
+afterEach(() => {
+  delete window.__SHELL__;
+});
+
+describe('outside the desktop shell', () => {
+  it('refuses to open the database with the start-up message', async () => {
+    const { database } = await freshModules();
+    await expect(database.openDatabase()).rejects.toThrow(
+      'Stelvane Prompter must run inside the desktop app.',
+    );
+    await expect(database.attachDatabase()).rejects.toThrow('must run inside the desktop app');
+  });
+
+  it('answers the stated fallbacks for events and labels', async () => {
+    const { bridge } = await freshModules();
+    expect(bridge.isDesktopShell()).toBe(false);
+    expect(bridge.windowLabel()).toBeNull();
+    const unlisten = await bridge.listen('voice-update', () => {});
+    expect(() => unlisten()).not.toThrow();
+    await expect(bridge.emit('overlay-closed')).resolves.toBeUndefined();
+  });
+});
+
+describe('openDatabase', () => {
+  let calls: Call[];
+  beforeEach(() => {
+    calls = installFakeShell(({ cmd }) => (cmd === 'sql:select' ? [{ journal_mode: 'wal' }] : null));
+  });
+
+  it('loads the library once, switches to WAL, and shares the pending open', async () => {
+    const { database } = await freshModules();
+    const [first, second] = await Promise.all([database.openDatabase(), database.openDatabase()]);
+    expect(first).toBe(second);
+    expect(await database.openDatabase()).toBe(first);
+    expect(calls).toEqual([
+      { cmd: 'sql:load', args: { db: 'sqlite:stelvane-prompter.db' } },
+      { cmd: 'sql:select', args: { db: 'sqlite:stelvane-prompter.db', query: 'PRAGMA journal_mode = WAL', values: [] } },
+    ]);
+  });
+
+  it('sends parameters in order and passes answers through', async () => {
+    const { database } = await freshModules();
+    const db = await database.openDatabase();
+    await db.execute('UPDATE scripts SET title = $2 WHERE id = $1', ['a', null]);
+    expect(calls.at(-1)).toEqual({
+      cmd: 'sql:execute',
+      args: { db: 'sqlite:stelvane-prompter.db', query: 'UPDATE scripts SET title = $2 WHERE id = $1', values: ['a', null] },
+    });
+  });
+
+  it('attaches to an already loaded database without loading it again', async () => {
+    const { database } = await freshModules();
+    const db = await database.attachDatabase();
+    await db.select('SELECT 1');
+    expect(calls.map((c) => c.cmd)).toEqual(['sql:select']);
+  });
+});
+
+describe('failures', () => {
+  it('turn the core failure text into an Error and let a later open try again', async () => {
+    let loads = 0;
+    installFakeShell(({ cmd }) => {
+      if (cmd === 'sql:load' && ++loads === 1) throw 'file is not a database';
+      return [];
+    });
+    const { database } = await freshModules();
+    await expect(database.openDatabase()).rejects.toThrow(new Error('file is not a database'));
+    await expect(database.openDatabase()).resolves.toBeDefined();
+    expect(loads).toBe(2);
+  });
+});
