@@ -1,0 +1,36 @@
+// @vitest-environment jsdom
+import { describe, expect, it, vi } from 'vitest';
+
+import { createErrorRecorder, errorDetails, installErrorRecording } from './errorRecording';
+
+describe('errorDetails', () => {
+  it.each([
+    [Object.assign(new TypeError('x is undefined'), { stack: 'at f (a.js:1)' }), 'TypeError: x is undefined\nat f (a.js:1)'],
+    [Object.assign(new Error('no stack'), { stack: undefined }), 'Error: no stack\n'],
+    ['plain text', 'plain text'],
+    [42, '42'],
+  ])('formats %s', (failure, details) => {
+    expect(errorDetails(failure)).toBe(details);
+  });
+});
+
+describe('error recording', () => {
+  it('sends only the first failure of a window and ignores a failing send', async () => {
+    const send = vi.fn().mockRejectedValue(new Error('no data folder'));
+    const record = createErrorRecorder(send);
+    installErrorRecording(window, record);
+    window.dispatchEvent(new ErrorEvent('error', { error: new RangeError('first') }));
+    window.dispatchEvent(new ErrorEvent('error', { error: new Error('second') }));
+    record('third');
+    await Promise.resolve();
+    expect(send).toHaveBeenCalledTimes(1);
+    expect(send.mock.calls[0][0]).toMatch(/^RangeError: first\n/);
+  });
+
+  it('takes the message of an error event that carries no error object', () => {
+    const send = vi.fn().mockResolvedValue(null);
+    installErrorRecording(window, createErrorRecorder(send));
+    window.dispatchEvent(new ErrorEvent('error', { message: 'Script error.' }));
+    expect(send).toHaveBeenCalledWith('Script error.');
+  });
+});

@@ -1,0 +1,31 @@
+import { invoke } from '../shell/bridge';
+
+/** The text a crash report carries for one interface failure. */
+export function errorDetails(failure: unknown): string {
+  if (failure instanceof Error) return `${failure.name}: ${failure.message}\n${failure.stack ?? ''}`;
+  return String(failure);
+}
+
+export type RecordInterfaceError = (failure: unknown) => void;
+
+/**
+ * Makes the window's error recorder. Only the first failure of a window is
+ * sent: later ones are usually its consequences, and one report per run is
+ * what the user is offered.
+ */
+export function createErrorRecorder(
+  send: (details: string) => Promise<unknown> = (details) => invoke('crash_record', { details }),
+): RecordInterfaceError {
+  let sent = false;
+  return (failure) => {
+    if (sent) return;
+    sent = true;
+    send(errorDetails(failure)).catch(() => {});
+  };
+}
+
+/** Sends every uncaught error and unhandled rejection of the window to the recorder. */
+export function installErrorRecording(target: Window, record: RecordInterfaceError): void {
+  target.addEventListener('error', (event) => record(event.error ?? event.message));
+  target.addEventListener('unhandledrejection', (event) => record(event.reason));
+}
