@@ -1,0 +1,160 @@
+import type { DatabaseConnection, SqlValue } from '../shell/database';
+import { buildSearchClause, buildSearchText } from './search';
+import { newId, nowMs } from './stamps';
+import type { ExportRow, LibraryFilter, ScriptLanguage, ScriptListRow, ScriptRow } from './types';
+
+const SCRIPT_COLUMNS = 'id, title, body, folder_id, language, preset_json, created_at, updated_at, opened_at, deleted_at';
+const LIST_LIMIT = 5000;
+
+export interface NewScript {
+  title: string;
+  body?: string;
+  folderId?: string | null;
+  language?: ScriptLanguage | null;
+}
+
+/** Creates a script that counts as just opened; answers its id. */
+export async function insertScript(db: DatabaseConnection, script: NewScript): Promise<string> {
+  const id = newId();
+  const body = script.body ?? '';
+  const now = nowMs();
+  await db.execute(
+    'INSERT INTO scripts (id, title, body, folder_id, language, search_text, created_at, updated_at, opened_at) ' +
+      'VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9)',
+    [id, script.title, body, script.folderId ?? null, script.language ?? null, buildSearchText(script.title, body), now, now, now],
+  );
+  return id;
+}
+
+export async function getScript(db: DatabaseConnection, id: string): Promise<ScriptRow | null> {
+  const rows = await db.select<ScriptRow>(`SELECT ${SCRIPT_COLUMNS} FROM scripts WHERE id = $1`, [id]);
+  return rows[0] ?? null;
+}
+
+/**
+ * The library list for a filter and search text: the Trash by time of
+ * trashing, everything else by last change, newest first.
+ */
+export async function listScripts(db: DatabaseConnection, filter: LibraryFilter, query = ''): Promise<ScriptListRow[]> {
+  const conditions = [filter.kind === 'trash' ? 'deleted_at IS NOT NULL' : 'deleted_at IS NULL'];
+  const params: SqlValue[] = [];
+  const addCondition = (template: string, value: SqlValue) => {
+    params.push(value);
+    conditions.push(template.replace('?', `$${params.length}`));
+  };
+  if (filter.kind === 'folder') addCondition('folder_id = ?', filter.folderId);
+  if (filter.kind === 'unfiled') conditions.push('folder_id IS NULL');
+  if (filter.kind === 'tag') addCondition('id IN (SELECT script_id FROM script_tags WHERE tag_id = ?)', filter.tagId);
+
+  const search = buildSearchClause(query, params.length + 1);
+  if (search.clause !== '') {
+    conditions.push(search.clause);
+    params.push(...search.params);
+  }
+  const order = filter.kind === 'trash' ? 'deleted_at DESC' : 'updated_at DESC';
+  return db.select<ScriptListRow>(
+    'SELECT id, title, folder_id, substr(body, 1, 160) AS snippet, updated_at, deleted_at FROM scripts ' +
+      `WHERE ${conditions.join(' AND ')} ORDER BY ${order} LIMIT ${LIST_LIMIT}`,
+    params,
+  );
+}
+
+export async function saveScriptText(db: DatabaseConnection, id: string, title: string, body: string): Promise<void> {
+  await db.execute('UPDATE scripts SET title = $2, body = $3, search_text = $4, updated_at = $5 WHERE id = $1', [
+    id,
+    title,
+    body,
+    buildSearchText(title, body),
+    nowMs(),
+  ]);
+}
+
+export async function setScriptFolder(db: DatabaseConnection, id: string, folderId: string | null): Promise<void> {
+  await db.execute('UPDATE scripts SET folder_id = $2, updated_at = $3 WHERE id = $1', [id, folderId, nowMs()]);
+}
+
+export async function setScriptLanguage(db: DatabaseConnection, id: string, language: ScriptLanguage | null): Promise<void> {
+  await db.execute('UPDATE scripts SET language = $2 WHERE id = $1', [id, language]);
+}
+
+/** Stores the script's preset override (JSON text), or null to follow the global defaults. */
+export async function setScriptPreset(db: DatabaseConnection, id: string, presetJson: string | null): Promise<void> {
+  await db.execute('UPDATE scripts SET preset_json = $2 WHERE id = $1', [id, presetJson]);
+}
+
+export async function touchScriptOpened(db: DatabaseConnection, id: string): Promise<void> {
+  await db.execute('UPDATE scripts SET opened_at = $2 WHERE id = $1', [id, nowMs()]);
+}
+
+/**
+ * Copies a script with its tags, language and preset under the title
+ * "‹title› ‹suffix›"; versions stay with the original. Null when the
+ * script does not exist.
+ */
+export async function copyScript(db: DatabaseConnection, id: string, suffix: string): Promise<string | null> {
+  const source = await getScript(db, id);
+  if (source === null) return null;
+  const copyId = newId();
+  const title = `${source.title} ${suffix}`;
+  const now = nowMs();
+  await db.execute(
+    'INSERT INTO scripts (id, title, body, folder_id, language, preset_json, search_text, created_at, updated_at, opened_at) ' +
+      'VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)',
+    [
+      copyId,
+      title,
+      source.body,
+      source.folder_id,
+      source.language,
+      source.preset_json,
+      buildSearchText(title, source.body),
+      now,
+      now,
+      now,
+    ],
+  );
+  await db.execute('INSERT INTO script_tags (script_id, tag_id) SELECT $1, tag_id FROM script_tags WHERE script_id = $2', [
+    copyId,
+    id,
+  ]);
+  return copyId;
+}
+
+export async function moveToTrash(db: DatabaseConnection, id: string): Promise<void> {
+  await db.execute('UPDATE scripts SET deleted_at = $2 WHERE id = $1', [id, nowMs()]);
+}
+
+export async function restoreFromTrash(db: DatabaseConnection, id: string): Promise<void> {
+  await db.execute('UPDATE scripts SET deleted_at = NULL, updated_at = $2 WHERE id = $1', [id, nowMs()]);
+}
+
+/**
+ * Deletes a script in the Trash for good, with its versions and tag links.
+ * Every statement is limited to a trashed script, so a wrong call never
+ * strips the history of a script still in the library.
+ */
+export async function purgeScript(db: DatabaseConnection, id: string): Promise<void> {
+  const trashed = 'SELECT id FROM scripts WHERE id = $1 AND deleted_at IS NOT NULL';
+  await db.execute(`DELETE FROM versions WHERE script_id IN (${trashed})`, [id]);
+  await db.execute(`DELETE FROM script_tags WHERE script_id IN (${trashed})`, [id]);
+  await db.execute('DELETE FROM scripts WHERE id = $1 AND deleted_at IS NOT NULL', [id]);
+}
+
+export async function purgeTrash(db: DatabaseConnection): Promise<void> {
+  const trashed = 'SELECT id FROM scripts WHERE deleted_at IS NOT NULL';
+  await db.execute(`DELETE FROM versions WHERE script_id IN (${trashed})`);
+  await db.execute(`DELETE FROM script_tags WHERE script_id IN (${trashed})`);
+  await db.execute('DELETE FROM scripts WHERE deleted_at IS NOT NULL');
+}
+
+/** The library script opened (or, never opened, changed) most recently; null when there is none. */
+export async function lastOpenedScriptId(db: DatabaseConnection): Promise<string | null> {
+  const rows = await db.select<{ id: string }>(
+    'SELECT id FROM scripts WHERE deleted_at IS NULL ORDER BY COALESCE(opened_at, updated_at) DESC LIMIT 1',
+  );
+  return rows[0]?.id ?? null;
+}
+
+export async function listScriptsForExport(db: DatabaseConnection): Promise<ExportRow[]> {
+  return db.select<ExportRow>('SELECT title, body FROM scripts WHERE deleted_at IS NULL ORDER BY title');
+}

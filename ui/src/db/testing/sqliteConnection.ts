@@ -1,0 +1,55 @@
+/**
+ * Test-only: a `DatabaseConnection` over better-sqlite3 holding the very
+ * migration the core applies, answering as the core's facility does
+ * (integers as numbers, TEXT as strings, NULL as null).
+ */
+import Database from 'better-sqlite3';
+import { readFileSync } from 'node:fs';
+import type { DatabaseConnection, ExecuteResult, SqlValue } from '../../shell/database';
+
+const MIGRATION_URL = new URL('../../../../src/db/migrations/0001_init.sql', import.meta.url);
+
+export interface TestDatabase {
+  connection: DatabaseConnection;
+  /** The raw handle, for arranging and inspecting rows behind the repository's back. */
+  raw: Database.Database;
+  close(): void;
+}
+
+export interface TestDatabaseOptions {
+  /** Defaults to on; the repository must give the same results with it off. */
+  foreignKeys?: boolean;
+}
+
+export function openTestDatabase(options: TestDatabaseOptions = {}): TestDatabase {
+  const raw = new Database(':memory:');
+  raw.pragma(`foreign_keys = ${options.foreignKeys === false ? 'OFF' : 'ON'}`);
+  raw.exec(readFileSync(MIGRATION_URL, 'utf8'));
+  return { connection: connectionOver(raw), raw, close: () => raw.close() };
+}
+
+function connectionOver(raw: Database.Database): DatabaseConnection {
+  return {
+    async execute(sql: string, params: readonly SqlValue[] = []): Promise<ExecuteResult> {
+      const result = raw.prepare(sql).run(bindings(sql, params));
+      return { rowsAffected: result.changes, lastInsertId: Number(result.lastInsertRowid) };
+    },
+    async select<Row>(sql: string, params: readonly SqlValue[] = []): Promise<Row[]> {
+      return raw.prepare(sql).all(bindings(sql, params)) as Row[];
+    },
+  };
+}
+
+/**
+ * `$n` is a named parameter to SQLite, bound by the name "n". The statement
+ * must use exactly $1…$k for k values, so a misnumbered query fails here
+ * instead of silently binding nothing.
+ */
+function bindings(sql: string, params: readonly SqlValue[]): Record<string, SqlValue> {
+  const used = new Set(Array.from(sql.matchAll(/\$(\d+)/g), (match) => Number(match[1])));
+  const expected = params.map((_, i) => i + 1);
+  if (used.size !== expected.length || expected.some((n) => !used.has(n))) {
+    throw new Error(`statement uses parameters {${[...used].sort((a, b) => a - b).join(', ')}} but ${params.length} values were given`);
+  }
+  return Object.fromEntries(params.map((value, i) => [String(i + 1), value]));
+}
