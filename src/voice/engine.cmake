@@ -1,0 +1,28 @@
+# Engine side of voice-follow: speech providers (Vosk at run time, PocketSphinx
+# built in), microphone capture and the voice service.
+pkg_check_modules(PORTAUDIO REQUIRED IMPORTED_TARGET portaudio-2.0)
+pkg_check_modules(POCKETSPHINX REQUIRED pocketsphinx)
+# Debian's pocketsphinx.pc names /usr/include/sphinxbase, which does not exist;
+# keep only the include folders that do.
+set(sp_sphinx_includes)
+foreach(dir IN LISTS POCKETSPHINX_INCLUDE_DIRS)
+  if(EXISTS ${dir})
+    list(APPEND sp_sphinx_includes ${dir})
+  endif()
+endforeach()
+add_library(sp_pocketsphinx INTERFACE)
+target_include_directories(sp_pocketsphinx SYSTEM INTERFACE ${sp_sphinx_includes})
+target_link_libraries(sp_pocketsphinx INTERFACE ${POCKETSPHINX_LINK_LIBRARIES})
+pkg_check_modules(SAMPLERATE REQUIRED IMPORTED_TARGET samplerate)
+
+add_library(sp_voice STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/engine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/engine_vosk.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/engine_sphinx.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/wav.cpp)
+target_include_directories(sp_voice PUBLIC ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(sp_voice
+  PUBLIC sp_voice_text sp_ipc
+  PRIVATE PkgConfig::PORTAUDIO sp_pocketsphinx PkgConfig::SAMPLERATE ${CMAKE_DL_LIBS} sp_warnings)
+
+sp_add_test(voice_engine_test ${PROJECT_SOURCE_DIR}/tests/voice_engine_test.cpp LIBS sp_voice)

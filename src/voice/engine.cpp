@@ -1,0 +1,94 @@
+#include "voice/engine.h"
+
+#include <nlohmann/json.hpp>
+
+#include "voice/engine_sphinx.h"
+#include "voice/engine_vosk.h"
+
+namespace voice {
+
+namespace {
+
+constexpr Language all_languages[] = {Language::en, Language::es};
+
+std::string missing_model(Language lang) {
+  return "speech model '" + std::string(language_code(lang)) + "' is missing";
+}
+
+bool model_present(const std::filesystem::path& folder) {
+  std::error_code ec;
+  return std::filesystem::exists(folder / "am", ec);
+}
+
+}  // namespace
+
+Engine::Engine(std::filesystem::path resource_folder) : resource_folder_(std::move(resource_folder)) {}
+Engine::~Engine() = default;
+
+std::filesystem::path Engine::models_root() const { return resource_folder_ / "models"; }
+
+Result<std::shared_ptr<VoskLibrary>> Engine::vosk_library() {
+  // Loaded once; a failure is remembered and never retried.
+  std::call_once(vosk_once_, [this] { vosk_.emplace(VoskLibrary::load(vosk_library_file(resource_folder_))); });
+  return *vosk_;
+}
+
+std::optional<std::string> Engine::models_available() {
+  // When nothing is usable, a broken speech library says more than a missing folder.
+  std::optional<std::string> missing, library_error;
+  for (const Language lang : all_languages) {
+    const auto folder = models_root() / std::string(language_code(lang));
+    if (!model_present(folder)) {
+      if (!missing) missing = missing_model(lang);
+      continue;
+    }
+    if (is_sphinx_model(folder)) return std::nullopt;
+    auto library = vosk_library();
+    if (library.ok()) return std::nullopt;
+    library_error = library.error();
+  }
+  return library_error ? library_error : missing;
+}
+
+Result<std::shared_ptr<const Model>> Engine::model_for(Language lang) {
+  const std::lock_guard lock(cache_mutex_);
+  if (const auto cached = cache_.find(lang); cached != cache_.end()) return cached->second;
+  auto loaded = load_model(lang);
+  if (loaded.ok()) cache_.emplace(lang, loaded.value());
+  return loaded;
+}
+
+Result<std::shared_ptr<const Model>> Engine::load_model(Language lang) {
+  const auto folder = models_root() / std::string(language_code(lang));
+  if (!model_present(folder)) return Error{missing_model(lang)};
+  if (is_sphinx_model(folder)) return load_sphinx_model(folder);
+  auto library = vosk_library();
+  if (!library.ok()) return Error{library.error()};
+  return load_vosk_model(library.value(), folder);
+}
+
+Result<std::unique_ptr<Recogniser>> Engine::new_recogniser(const Model& model, float sample_rate,
+                                                          const Vocabulary& vocabulary) {
+  std::vector<std::string> grammar = vocabulary.words();
+  grammar.emplace_back(unknown_word);
+  return model.new_recogniser(sample_rate, grammar);
+}
+
+Recognition Engine::recognise(Recogniser& recogniser, std::span<const std::int16_t> samples) {
+  return recogniser.recognise(samples);
+}
+
+std::string grammar_json(const std::vector<std::string>& grammar) {
+  // Invalid UTF-8 is replaced rather than thrown on: a script word never stops a run.
+  return nlohmann::json(grammar).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string result_member(const char* json, const char* member) {
+  if (!json) return {};
+  const auto parsed = nlohmann::json::parse(json, nullptr, false);
+  if (!parsed.is_object()) return {};
+  const auto found = parsed.find(member);
+  return found != parsed.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+}  // namespace voice

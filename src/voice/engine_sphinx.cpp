@@ -1,0 +1,239 @@
+#include "voice/engine_sphinx.h"
+
+#include <pocketsphinx.h>
+#include <samplerate.h>
+#include <sphinxbase/err.h>
+#include <sphinxbase/fsg_model.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace voice {
+
+namespace {
+
+constexpr double model_rate = 16000.0;  // the rate the acoustic model was trained at
+// An utterance ends at a pause (PocketSphinx's voice detector waits 0.5 s) or
+// after this much speech, so results stay short.
+constexpr std::size_t max_utterance_samples = 15 * 16000;
+
+// Every word with its pronunciations: "word" and its alternates "word(2)", ...
+using Pronunciations = std::unordered_map<std::string, std::vector<std::string>>;
+
+std::string base_word(const std::string& entry) {
+  const auto open = entry.find('(');
+  return open != std::string::npos && !entry.empty() && entry.back() == ')' ? entry.substr(0, open) : entry;
+}
+
+std::optional<Pronunciations> read_dictionary(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  if (!in) return std::nullopt;
+  Pronunciations words;
+  std::string line;
+  while (std::getline(in, line)) {
+    const auto space = line.find_first_of(" \t");
+    if (space == std::string::npos || space == 0) continue;
+    const auto phones = line.find_first_not_of(" \t", space);
+    if (phones == std::string::npos) continue;
+    words[base_word(line.substr(0, space))].push_back(line.substr(phones));
+  }
+  if (words.empty()) return std::nullopt;
+  return words;
+}
+
+std::optional<std::filesystem::path> find_dictionary(const std::filesystem::path& folder) {
+  std::error_code ec;
+  std::vector<std::filesystem::path> found;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    if (entry.path().extension() == ".dict" && entry.is_regular_file(ec)) found.push_back(entry.path());
+  }
+  if (found.empty()) return std::nullopt;
+  return *std::min_element(found.begin(), found.end());
+}
+
+// PocketSphinx logs every step; the program's output must stay quiet.
+void silence_library_log() {
+  static std::once_flag once;
+  std::call_once(once, [] { err_set_logfp(nullptr); });
+}
+
+struct DecoderFree {
+  void operator()(ps_decoder_t* ps) const { ps_free(ps); }
+};
+using Decoder = std::unique_ptr<ps_decoder_t, DecoderFree>;
+struct ResamplerFree {
+  void operator()(SRC_STATE* state) const { src_delete(state); }
+};
+using Resampler = std::unique_ptr<SRC_STATE, ResamplerFree>;
+struct FsgFree {
+  void operator()(fsg_model_t* fsg) const { fsg_model_free(fsg); }
+};
+
+// Converts the capture rate to the model's rate with a real (sinc) resampler;
+// state carries over between chunks.
+class RateConverter {
+ public:
+  explicit RateConverter(double from_rate) : ratio_(model_rate / from_rate) {
+    if (from_rate != model_rate) {
+      int error = 0;
+      state_.reset(src_new(SRC_SINC_FASTEST, 1, &error));
+    }
+  }
+  bool ok() const { return ratio_ == 1.0 || state_ != nullptr; }
+
+  std::span<const std::int16_t> convert(std::span<const std::int16_t> in) {
+    if (!state_) return in;
+    input_.resize(in.size());
+    std::transform(in.begin(), in.end(), input_.begin(), [](std::int16_t s) { return s / 32768.0f; });
+    output_.resize(static_cast<std::size_t>(std::ceil(in.size() * ratio_)) + 16);
+    SRC_DATA data{};
+    data.data_in = input_.data();
+    data.input_frames = static_cast<long>(input_.size());
+    data.data_out = output_.data();
+    data.output_frames = static_cast<long>(output_.size());
+    data.src_ratio = ratio_;
+    samples_.clear();
+    if (src_process(state_.get(), &data) != 0) return samples_;
+    samples_.resize(static_cast<std::size_t>(data.output_frames_gen));
+    std::transform(output_.begin(), output_.begin() + data.output_frames_gen, samples_.begin(), [](float x) {
+      return static_cast<std::int16_t>(std::clamp(x, -1.0f, 1.0f) * 32767.0f);
+    });
+    return samples_;
+  }
+
+ private:
+  double ratio_;
+  Resampler state_;
+  std::vector<float> input_, output_;
+  std::vector<std::int16_t> samples_;
+};
+
+class SphinxRecogniser final : public Recogniser {
+ public:
+  SphinxRecogniser(Decoder decoder, double sample_rate) : decoder_(std::move(decoder)), rate_(sample_rate) {
+    ps_start_utt(decoder_.get());
+  }
+  ~SphinxRecogniser() override { ps_end_utt(decoder_.get()); }
+  SphinxRecogniser(const SphinxRecogniser&) = delete;
+  SphinxRecogniser& operator=(const SphinxRecogniser&) = delete;
+
+  bool ok() const { return rate_.ok(); }
+
+  Recognition recognise(std::span<const std::int16_t> samples) override {
+    const auto converted = rate_.convert(samples);
+    ps_decoder_t* ps = decoder_.get();
+    ps_process_raw(ps, converted.data(), converted.size(), FALSE, FALSE);
+    const bool speaking = ps_get_in_speech(ps) != 0;
+    if (speaking) speech_samples_ += converted.size();
+    const bool pause = was_speaking_ && !speaking;
+    was_speaking_ = speaking;
+    if (pause || speech_samples_ > max_utterance_samples) {
+      ps_end_utt(ps);
+      std::string text = hypothesis();
+      ps_start_utt(ps);
+      speech_samples_ = 0;
+      was_speaking_ = false;
+      return {std::move(text), true};
+    }
+    return {speaking ? hypothesis() : std::string(), false};
+  }
+
+ private:
+  std::string hypothesis() {
+    const char* hyp = ps_get_hyp(decoder_.get(), nullptr);
+    return hyp ? hyp : "";
+  }
+
+  Decoder decoder_;
+  RateConverter rate_;
+  bool was_speaking_ = false;
+  std::size_t speech_samples_ = 0;
+};
+
+Decoder new_decoder(const std::filesystem::path& acoustic) {
+  silence_library_log();
+  const std::string hmm = acoustic.string();
+  cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), nullptr);
+  if (!config) return nullptr;
+  Decoder decoder(ps_init(config));
+  cmd_ln_free_r(config);  // the decoder keeps its own reference
+  return decoder;
+}
+
+// A grammar with no word the model can say: it listens and never names one,
+// as a grammar of only "[unk]" would.
+class DeafRecogniser final : public Recogniser {
+ public:
+  Recognition recognise(std::span<const std::int16_t>) override { return {}; }
+};
+
+class SphinxModel final : public Model {
+ public:
+  SphinxModel(std::filesystem::path acoustic, Pronunciations dictionary)
+      : acoustic_(std::move(acoustic)), dictionary_(std::move(dictionary)) {}
+
+  Result<std::unique_ptr<Recogniser>> new_recogniser(float sample_rate,
+                                                     const std::vector<std::string>& grammar) const override {
+    Decoder decoder = new_decoder(acoustic_);
+    if (!decoder) return Error{"could not start speech recogniser"};
+    ps_decoder_t* ps = decoder.get();
+    // Words the dictionary cannot pronounce are left out: the recogniser
+    // cannot say them, and the aligner skips their tokens. "[unk]" has no
+    // pronunciation; speech outside the grammar lands on the silence and
+    // filler words every PocketSphinx search has.
+    std::vector<std::string> words;
+    for (const auto& word : grammar) {
+      const auto found = dictionary_.find(word);
+      if (found == dictionary_.end()) continue;
+      for (std::size_t alt = 0; alt < found->second.size(); ++alt) {
+        const std::string name = alt == 0 ? word : word + "(" + std::to_string(alt + 1) + ")";
+        ps_add_word(ps, name.c_str(), found->second[alt].c_str(), FALSE);
+      }
+      words.push_back(word);
+    }
+    if (words.empty()) return std::unique_ptr<Recogniser>(std::make_unique<DeafRecogniser>());
+    if (!set_grammar(ps, words)) return Error{"could not start speech recogniser"};
+    auto recogniser = std::make_unique<SphinxRecogniser>(std::move(decoder), sample_rate);
+    if (!recogniser->ok()) return Error{"could not start speech recogniser"};
+    return std::unique_ptr<Recogniser>(std::move(recogniser));
+  }
+
+ private:
+  // Any sequence of the script's words: one state that loops on every word.
+  static bool set_grammar(ps_decoder_t* ps, const std::vector<std::string>& words) {
+    logmath_t* lmath = ps_get_logmath(ps);
+    std::unique_ptr<fsg_model_t, FsgFree> fsg(fsg_model_init("script", lmath, 1.0f, 2));
+    fsg->start_state = 0;
+    fsg->final_state = 1;
+    const int32 logp = logmath_log(lmath, 1.0 / static_cast<double>(words.size()));
+    for (const auto& word : words) fsg_model_trans_add(fsg.get(), 0, 0, logp, fsg_model_word_add(fsg.get(), word.c_str()));
+    fsg_model_null_trans_add(fsg.get(), 0, 1, 0);
+    fsg_model_add_silence(fsg.get(), "<sil>", -1, 1.0f);
+    return ps_set_fsg(ps, "script", fsg.get()) == 0 && ps_set_search(ps, "script") == 0;
+  }
+
+  std::filesystem::path acoustic_;
+  Pronunciations dictionary_;
+};
+
+}  // namespace
+
+bool is_sphinx_model(const std::filesystem::path& folder) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(folder / "am" / "mdef", ec);
+}
+
+Result<std::shared_ptr<const Model>> load_sphinx_model(const std::filesystem::path& folder) {
+  const auto dictionary_file = find_dictionary(folder);
+  auto dictionary = dictionary_file ? read_dictionary(*dictionary_file) : std::nullopt;
+  // A decoder built once proves the acoustic model loads.
+  if (!dictionary || !is_sphinx_model(folder) || !new_decoder(folder / "am")) return Error{"could not load speech model " + folder.string()};
+  return std::shared_ptr<const Model>(std::make_shared<SphinxModel>(folder / "am", std::move(*dictionary)));
+}
+
+}  // namespace voice

@@ -1,0 +1,53 @@
+#pragma once
+// The Vosk provider: the library, loaded at run time with its eight entry
+// points, and models built from a Vosk model folder.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "voice/engine.h"
+
+namespace voice {
+
+struct VoskModel;
+struct VoskRecognizer;
+
+class VoskLibrary {
+ public:
+  struct Functions {
+    void (*set_log_level)(int) = nullptr;
+    VoskModel* (*model_new)(const char*) = nullptr;
+    void (*model_free)(VoskModel*) = nullptr;
+    VoskRecognizer* (*recognizer_new_grm)(VoskModel*, float, const char*) = nullptr;
+    int (*recognizer_accept_waveform_s)(VoskRecognizer*, const short*, int) = nullptr;
+    const char* (*recognizer_result)(VoskRecognizer*) = nullptr;
+    const char* (*recognizer_partial_result)(VoskRecognizer*) = nullptr;
+    void (*recognizer_free)(VoskRecognizer*) = nullptr;
+  };
+
+  // Loads the library file and resolves the eight functions; the error text
+  // names the file or the missing function and the loader's reason.
+  static Result<std::shared_ptr<VoskLibrary>> load(const std::filesystem::path& file);
+
+  struct Key {  // only load() makes libraries
+    explicit Key() = default;
+  };
+  VoskLibrary(Key, void* handle) : handle_(handle) {}
+  ~VoskLibrary();
+  VoskLibrary(const VoskLibrary&) = delete;
+  VoskLibrary& operator=(const VoskLibrary&) = delete;
+
+  const Functions& functions() const { return functions_; }
+
+ private:
+  void* handle_;
+  Functions functions_;
+};
+
+// The library file inside the "vosk" folder of the resource folder.
+std::filesystem::path vosk_library_file(const std::filesystem::path& resource_folder);
+
+Result<std::shared_ptr<const Model>> load_vosk_model(std::shared_ptr<VoskLibrary> library,
+                                                     const std::filesystem::path& folder);
+
+}  // namespace voice

@@ -1,0 +1,66 @@
+#pragma once
+// Shared by the voice tests: the repository's paths, scratch folders and
+// readings synthesised by Festival (tests/voice_data/say.sh).
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace voice_test {
+
+inline std::filesystem::path source_dir() {
+  const char* dir = std::getenv("SP_SOURCE_DIR");
+  return dir ? dir : ".";  // ctest sets it to the repository root
+}
+
+inline std::filesystem::path resources() { return source_dir() / "resources"; }
+
+// A fresh folder under the system's temporary folder, removed with the object.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "sp-voice-XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+struct SpokenWord {
+  std::string word;
+  int end_ms = 0;
+};
+
+// Synthesises `text` into `wav`; the written words with the time each ends.
+inline std::vector<SpokenWord> say(const std::string& text, const std::filesystem::path& wav) {
+  const auto timings = wav.string() + ".words";
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  quoted += "'";
+  const std::string command = (source_dir() / "tests/voice_data/say.sh").string() + " " + quoted + " '" +
+                              wav.string() + "' > '" + timings + "'";
+  std::vector<SpokenWord> words;
+  if (std::system(command.c_str()) != 0) return words;
+  std::ifstream in(timings);
+  std::string line;
+  while (std::getline(in, line)) {
+    const auto row = nlohmann::json::parse(line);
+    words.push_back({row["word"].get<std::string>(), row["end_ms"].get<int>()});
+  }
+  return words;
+}
+
+}  // namespace voice_test

@@ -1,0 +1,213 @@
+// The speech engine binding: grammar text, result parsing, the real Vosk
+// library, model folders and their errors, and PocketSphinx on real speech.
+#include "voice/engine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "voice/engine_vosk.h"
+#include "voice/wav.h"
+#include "voice_data/support.h"
+
+namespace voice {
+namespace {
+
+namespace fs = std::filesystem;
+using voice_test::ScratchDir;
+
+TEST(Grammar, IsCompactJsonEndingInUnknownMarker) {
+  const struct {
+    std::vector<std::string> words;
+    std::string json;
+  } cases[] = {
+      {{"hello", "world"}, R"(["hello","world","[unk]"])"},
+      {{"don't", "está"}, R"(["don't","está","[unk]"])"},  // apostrophe and accents as they are
+      {{"say \"hi\"\\"}, R"(["say \"hi\"\\","[unk]"])"},
+      {{}, R"(["[unk]"])"},
+  };
+  for (const auto& c : cases) {
+    Vocabulary vocabulary;
+    for (const auto& w : c.words) vocabulary.add(w);
+    std::vector<std::string> grammar = vocabulary.words();
+    grammar.emplace_back(unknown_word);
+    EXPECT_EQ(grammar_json(grammar), c.json);
+  }
+}
+
+TEST(Grammar, InvalidUtf8IsReplacedNotThrown) {
+  EXPECT_EQ(grammar_json({"a\xff"}), "[\"a\xEF\xBF\xBD\"]");
+}
+
+TEST(ResultMember, TakesTheStringMemberOrNothing) {
+  const struct {
+    const char* json;
+    const char* member;
+    std::string text;
+  } cases[] = {
+      {R"({"text": "hello world"})", "text", "hello world"},
+      {R"({"partial": "hel"})", "partial", "hel"},
+      {R"({"partial": "hel"})", "text", ""},
+      {R"({"text": 5})", "text", ""},
+      {"not json", "text", ""},
+      {R"(["text"])", "text", ""},
+      {nullptr, "text", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(result_member(c.json, c.member), c.text) << (c.json ? c.json : "null");
+}
+
+// A resource folder of the test's own making: the real library and English
+// model linked in as asked.
+struct Resources {
+  ScratchDir dir;
+  explicit Resources(bool vosk, bool english) {
+    fs::create_directories(dir.path() / "models");
+    if (vosk) fs::create_directory_symlink(voice_test::resources() / "vosk", dir.path() / "vosk");
+    if (english) fs::create_directory_symlink(voice_test::resources() / "models/en", dir.path() / "models/en");
+  }
+  fs::path models() const { return dir.path() / "models"; }
+};
+
+TEST(VoskLibrary, RealLibraryResolvesAllEightFunctions) {
+  auto library = VoskLibrary::load(vosk_library_file(voice_test::resources()));
+  ASSERT_TRUE(library.ok()) << library.error();
+  const auto& f = library.value()->functions();
+  EXPECT_TRUE(f.set_log_level && f.model_new && f.model_free && f.recognizer_new_grm &&
+              f.recognizer_accept_waveform_s && f.recognizer_result && f.recognizer_partial_result &&
+              f.recognizer_free);
+}
+
+TEST(VoskLibrary, LoadErrorsNameTheFileOrTheFunction) {
+  ScratchDir dir;
+  const auto missing = dir.path() / "libvosk.so";
+  auto absent = VoskLibrary::load(missing);
+  ASSERT_FALSE(absent.ok());
+  EXPECT_EQ(absent.error().rfind(missing.string() + ": ", 0), 0u) << absent.error();
+
+  // A real shared library that is not Vosk lacks the first entry point.
+  auto not_vosk = VoskLibrary::load("libz.so.1");
+  ASSERT_FALSE(not_vosk.ok());
+  EXPECT_EQ(not_vosk.error().rfind("vosk_set_log_level: ", 0), 0u) << not_vosk.error();
+}
+
+TEST(Engine, VoskFolderWithoutAModelCannotBeLoaded) {
+  Resources res(/*vosk=*/true, /*english=*/false);
+  fs::create_directories(res.models() / "es/am");
+  Engine engine(res.dir.path());
+  auto model = engine.model_for(Language::es);
+  ASSERT_FALSE(model.ok());
+  EXPECT_EQ(model.error(), "could not load speech model " + (res.models() / "es").string());
+}
+
+TEST(Engine, AvailabilityNeedsOneUsableLanguage) {
+  const struct {
+    bool vosk, english, spanish_vosk_folder;
+    std::optional<std::string> answer;  // nullopt: available
+  } cases[] = {
+      {true, true, false, std::nullopt},            // English alone is enough
+      {false, true, false, std::nullopt},           // and needs no Vosk library
+      {true, false, false, "speech model 'en' is missing"},
+      {true, false, true, std::nullopt},            // a Vosk folder with the library loaded
+  };
+  for (const auto& c : cases) {
+    Resources res(c.vosk, c.english);
+    if (c.spanish_vosk_folder) fs::create_directories(res.models() / "es/am");
+    Engine engine(res.dir.path());
+    EXPECT_EQ(engine.models_available(), c.answer);
+  }
+}
+
+TEST(Engine, VoskFolderWithoutLibraryGivesTheLoadError) {
+  Resources res(/*vosk=*/false, /*english=*/false);
+  fs::create_directories(res.models() / "es/am");
+  Engine engine(res.dir.path());
+  const auto answer = engine.models_available();
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->rfind(vosk_library_file(res.dir.path()).string() + ": ", 0), 0u) << *answer;
+  auto model = engine.model_for(Language::es);
+  ASSERT_FALSE(model.ok());
+  EXPECT_EQ(model.error(), *answer);
+}
+
+TEST(Engine, MissingLanguageAndCachedModel) {
+  Resources res(/*vosk=*/true, /*english=*/true);
+  Engine engine(res.dir.path());
+  auto spanish = engine.model_for(Language::es);
+  ASSERT_FALSE(spanish.ok());
+  EXPECT_EQ(spanish.error(), "speech model 'es' is missing");
+
+  auto first = engine.model_for(Language::en);
+  ASSERT_TRUE(first.ok()) << first.error();
+  auto second = engine.model_for(Language::en);
+  ASSERT_TRUE(second.ok());
+  EXPECT_EQ(first.value().get(), second.value().get());  // loaded once, then reused
+}
+
+TEST(Engine, SphinxFolderWithoutDictionaryCannotBeLoaded) {
+  Resources res(/*vosk=*/false, /*english=*/false);
+  fs::create_directories(res.models() / "en");
+  fs::create_directory_symlink(voice_test::resources() / "models/en/am", res.models() / "en/am");
+  Engine engine(res.dir.path());
+  auto model = engine.model_for(Language::en);
+  ASSERT_FALSE(model.ok());
+  EXPECT_EQ(model.error(), "could not load speech model " + (res.models() / "en").string());
+}
+
+// Feeds a WAV file in 50 ms chunks at its own rate; the final texts joined.
+std::string recognise_file(Recogniser& recogniser, const Wav& wav) {
+  std::string heard;
+  const std::size_t chunk = wav.rate / 20;
+  const auto add = [&heard](const Recognition& r) {
+    if (r.final && !r.text.empty()) heard += (heard.empty() ? "" : " ") + r.text;
+  };
+  for (std::size_t at = 0; at < wav.samples.size(); at += chunk) {
+    const std::size_t n = std::min(chunk, wav.samples.size() - at);
+    add(Engine::recognise(recogniser, std::span(wav.samples).subspan(at, n)));
+  }
+  const std::vector<std::int16_t> silence(wav.rate, 0);  // a pause ends the last utterance
+  for (std::size_t at = 0; at < silence.size(); at += chunk) {
+    add(Engine::recognise(recogniser, std::span(silence).subspan(at, chunk)));
+  }
+  return heard;
+}
+
+// Real speech: Festival reads a sentence at 32 kHz; the provider resamples it.
+TEST(SphinxProviderSlow, RecognisesSynthesisedSpeechWithTheScriptGrammar) {
+  ScratchDir dir;
+  const std::string text = "The quick brown fox jumps over the lazy dog near the river bank";
+  ASSERT_FALSE(voice_test::say(text, dir.path() / "r.wav").empty());
+  auto wav = read_wav(dir.path() / "r.wav");
+  ASSERT_TRUE(wav.ok()) << wav.error();
+  ASSERT_NE(wav.value().rate, 16000u);
+
+  Engine engine(voice_test::resources());
+  auto model = engine.model_for(Language::en);
+  ASSERT_TRUE(model.ok()) << model.error();
+  Vocabulary vocabulary;
+  for (const char* w : {"the", "quick", "brown", "fox", "jumps", "over", "lazy", "dog", "near", "river", "bank",
+                        "elephant", "zzqx"}) {  // a word outside the dictionary is left out
+    vocabulary.add(w);
+  }
+  auto recogniser = Engine::new_recogniser(*model.value(), static_cast<float>(wav.value().rate), vocabulary);
+  ASSERT_TRUE(recogniser.ok()) << recogniser.error();
+  EXPECT_EQ(recognise_file(*recogniser.value(), wav.value()),
+            "the quick brown fox jumps over the lazy dog near the river bank");
+}
+
+// Like the one-word grammar "[unk]": it listens and never names a word.
+TEST(SphinxProvider, VocabularyWithNoPronounceableWordHearsNothing) {
+  Engine engine(voice_test::resources());
+  auto model = engine.model_for(Language::en);
+  ASSERT_TRUE(model.ok()) << model.error();
+  Vocabulary vocabulary;
+  vocabulary.add("zzqx");
+  auto recogniser = Engine::new_recogniser(*model.value(), 48000.0f, vocabulary);
+  ASSERT_TRUE(recogniser.ok()) << recogniser.error();
+  std::vector<std::int16_t> noise(2400);
+  for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<std::int16_t>((i * 7919) % 20000 - 10000);
+  EXPECT_EQ(Engine::recognise(*recogniser.value(), noise).text, "");
+}
+
+}  // namespace
+}  // namespace voice
