@@ -1,0 +1,314 @@
+#include "voice/aligner.h"
+
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace voice {
+
+namespace {
+
+// Scores of the alignment.
+constexpr double mismatch_plain = -1.0;
+constexpr double mismatch_other = -0.7;
+constexpr double extra_word = -0.7;
+constexpr double skipped_plain = -0.6;
+constexpr double distance_penalty = 0.1;
+constexpr double long_jump_margin = 0.15;
+constexpr std::size_t words_used = 8;
+constexpr std::size_t context_words = 6;
+
+constexpr std::uint64_t pace_window_ms = 20'000;
+constexpr std::uint64_t min_pace_span_ms = 4'000;
+constexpr std::uint64_t voice_hangover_ms = 700;
+constexpr std::uint64_t lost_after_ms = 4'000;
+
+std::uint64_t elapsed(std::uint64_t now, std::uint64_t then) { return now > then ? now - then : 0; }
+
+void assign_code_points(std::u32string& out, std::string_view text) {
+  out.clear();
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  const auto length = static_cast<std::int64_t>(text.size());
+  std::int64_t i = 0;
+  while (i < length) {
+    UChar32 c = 0;
+    U8_NEXT(bytes, i, length, c);
+    out.push_back(static_cast<char32_t>(c < 0 ? 0xFFFD : c));
+  }
+}
+
+std::u32string code_points(std::string_view text) {
+  std::u32string out;
+  assign_code_points(out, text);
+  return out;
+}
+
+// Levenshtein distance of a and b, or anything above limit once it is sure to
+// exceed it: only distances up to the limit change a similarity that matters.
+std::size_t bounded_distance(std::u32string_view a, std::u32string_view b, std::size_t limit) {
+  if (a.size() > b.size()) std::swap(a, b);
+  constexpr std::size_t stack_columns = 64;
+  std::array<std::size_t, stack_columns + 1> stack_row{};
+  std::vector<std::size_t> heap_row;
+  std::size_t* row = stack_row.data();
+  if (a.size() > stack_columns) {
+    heap_row.resize(a.size() + 1);
+    row = heap_row.data();
+  }
+  for (std::size_t k = 0; k <= a.size(); ++k) row[k] = k;
+  for (std::size_t i = 1; i <= b.size(); ++i) {
+    std::size_t diagonal_before = row[0];
+    row[0] = i;
+    std::size_t row_min = row[0];
+    for (std::size_t k = 1; k <= a.size(); ++k) {
+      const std::size_t above = row[k];
+      const std::size_t substitute = diagonal_before + (a[k - 1] == b[i - 1] ? 0 : 1);
+      row[k] = std::min({above + 1, row[k - 1] + 1, substitute});
+      diagonal_before = above;
+      row_min = std::min(row_min, row[k]);
+    }
+    if (row_min > limit) return limit + 1;
+  }
+  return row[a.size()];
+}
+
+}  // namespace
+
+std::string_view state_name(FollowState state) {
+  switch (state) {
+    case FollowState::following: return "following";
+    case FollowState::lost: return "lost";
+    case FollowState::silent: break;
+  }
+  return "silent";
+}
+
+Aligner::Aligner(TokenList script, std::uint64_t start_word, float gate, std::filesystem::path model_folder,
+                 Vocabularies vocabularies, float sample_rate, AlignerConfig config)
+    : config_(config) {
+  state_.tokens = std::move(script.tokens);
+  state_.sentence_starts = std::move(script.sentence_starts);
+  state_.pos = start_token(state_.tokens, start_word);
+  state_.gate = gate;
+  state_.model_folder = std::move(model_folder);
+  state_.vocabularies = std::move(vocabularies);
+  state_.sample_rate = sample_rate;
+
+  row_width_ = config_.lookback + config_.lookahead + 1;
+  cells_.resize((words_used + 1) * row_width_);
+  token_chars_.reserve(state_.tokens.size());
+  for (const auto& token : state_.tokens) token_chars_.push_back(code_points(token.text));
+  word_chars_.resize(words_used);
+}
+
+void Aligner::note_level(float level, std::uint64_t now) {
+  if (!(level >= state_.gate)) return;  // NaN is never voice
+  // Speech resuming after a pause restarts the lost timer: pauses are not "lost".
+  if (!state_.last_voice || elapsed(now, *state_.last_voice) > voice_hangover_ms) {
+    state_.last_match = std::max(state_.last_match, now);
+  }
+  state_.last_voice = now;
+}
+
+std::optional<VoiceUpdate> Aligner::evaluate_state(std::uint64_t now) {
+  FollowState state = FollowState::lost;
+  if (!state_.last_voice || elapsed(now, *state_.last_voice) > voice_hangover_ms) {
+    state = FollowState::silent;
+  } else if (elapsed(now, state_.last_match) <= lost_after_ms) {
+    state = FollowState::following;
+  }
+  if (state == state_.reported_state) return std::nullopt;
+  state_.reported_state = state;
+  return VoiceUpdate{current_word(), 0.0f, state, pace()};
+}
+
+Window Aligner::window() const {
+  const auto& tokens = state_.tokens;
+  const std::size_t pos = state_.pos;
+  const std::size_t start = pos > config_.lookback ? pos - config_.lookback : 0;
+
+  std::size_t end = std::min(tokens.size(), pos + config_.lookahead);
+  const auto& starts = state_.sentence_starts;
+  const auto after = std::upper_bound(starts.begin(), starts.end(), pos);
+  const auto ahead = static_cast<std::size_t>(starts.end() - after);
+  if (config_.sentences_ahead > 0 && ahead >= config_.sentences_ahead) {
+    end = std::min(end, *(after + static_cast<std::ptrdiff_t>(config_.sentences_ahead - 1)));
+  }
+  if (start >= end) return {start, {}};
+  return {start, std::span(tokens).subspan(start, end - start)};
+}
+
+std::vector<Language> Aligner::window_languages() const {
+  std::vector<Language> languages;
+  for (const auto& token : window().tokens) {
+    if (std::find(languages.begin(), languages.end(), token.lang) == languages.end()) {
+      languages.push_back(token.lang);
+    }
+  }
+  return languages;
+}
+
+std::optional<VoiceUpdate> Aligner::feed(Language lang, std::string_view text, bool final, std::uint64_t now) {
+  std::vector<std::string> combined = state_.context[lang];
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const auto begin = text.find_first_not_of(" \t\n\r\f\v", at);
+    if (begin == std::string_view::npos) break;
+    const auto end = std::min(text.find_first_of(" \t\n\r\f\v", begin), text.size());
+    auto form = match_form(text.substr(begin, end - begin));
+    if (!form.empty() && form != "unk") combined.push_back(std::move(form));
+    at = end;
+  }
+
+  if (final) {
+    const std::size_t keep = std::min(combined.size(), context_words);
+    state_.context[lang].assign(combined.end() - static_cast<std::ptrdiff_t>(keep), combined.end());
+  }
+  // Recognisers repeat the same partial many times a second.
+  if (const auto last = state_.last_hypothesis.find(lang);
+      last != state_.last_hypothesis.end() && last->second == combined) {
+    return std::nullopt;
+  }
+  auto update = align(lang, combined, now);
+  state_.last_hypothesis[lang] = std::move(combined);
+  return update;
+}
+
+void Aligner::seek(std::uint64_t word, std::uint64_t now) {
+  state_.pos = start_token(state_.tokens, word);
+  state_.pace_history.clear();
+  state_.last_match = now;
+  state_.context.clear();
+  state_.last_hypothesis.clear();
+}
+
+void Aligner::set_gate(float gate) { state_.gate = gate; }
+
+std::optional<VoiceUpdate> Aligner::align(Language lang, std::span<const std::string> combined,
+                                          std::uint64_t now) {
+  const Window window = this->window();
+  if (combined.size() < 2 || window.tokens.empty()) return no_move(now);
+
+  const auto words = combined.last(std::min(combined.size(), words_used));
+  fill(lang, words, window);
+  const auto chosen = choose(lang, words.size(), window);
+  if (!chosen) return no_move(now);
+
+  const Cell& best = cell(chosen->row, chosen->column);
+  const double confidence =
+      std::clamp(best.score / (2.0 * static_cast<double>(std::min<std::size_t>(words.size(), 4))), 0.0, 1.0);
+  if (best.count < 2 || confidence < config_.min_confidence) return no_move(now);
+
+  const std::size_t a = window.start + chosen->column - 1;
+  const std::size_t pos = state_.pos;
+  if (a < pos) {
+    // A repeat of what was already read: proof of following, but no move.
+    state_.last_match = now;
+    if (state_.reported_state == FollowState::following) return std::nullopt;
+    state_.reported_state = FollowState::following;
+    return VoiceUpdate{current_word(), static_cast<float>(confidence), FollowState::following, pace()};
+  }
+
+  const std::size_t move = a + 1 - pos;
+  if (move > config_.max_jump &&
+      (confidence < config_.min_confidence + long_jump_margin || best.count < config_.min_jump_matches)) {
+    return no_move(now);
+  }
+  state_.pos = a + 1;
+  state_.last_match = now;
+  state_.reported_state = FollowState::following;
+  const std::uint64_t word = state_.tokens[a].word;
+  state_.pace_history.push_back({now, word});
+  while (elapsed(now, state_.pace_history.front().time) > pace_window_ms) state_.pace_history.pop_front();
+  return VoiceUpdate{word, static_cast<float>(confidence), FollowState::following, pace()};
+}
+
+void Aligner::fill(Language lang, std::span<const std::string> words, const Window& window) {
+  for (std::size_t i = 0; i < words.size(); ++i) assign_code_points(word_chars_[i], words[i]);
+  const std::size_t rows = words.size();
+  const std::size_t columns = window.tokens.size();
+  for (std::size_t j = 0; j <= columns; ++j) cell(0, j) = {};
+  for (std::size_t i = 1; i <= rows; ++i) {
+    cell(i, 0) = {};
+    for (std::size_t j = 1; j <= columns; ++j) {
+      const ScriptToken& token = window.tokens[j - 1];
+      const bool plain = token.lang == lang && !token.from_number;
+      const double sim = similarity(lang, i - 1, token, window.start + j - 1);
+      const bool matched = sim > 0;
+
+      const Cell& before = cell(i - 1, j - 1);
+      const double diagonal_raw = before.score + (matched ? 2.0 * sim : plain ? mismatch_plain : mismatch_other);
+      Cell next{std::max(diagonal_raw, 0.0), diagonal_raw <= 0 ? 0 : before.count + (matched ? 1u : 0u),
+                matched};
+
+      const Cell& above = cell(i - 1, j);
+      if (above.score + extra_word > next.score) {
+        next.score = above.score + extra_word;
+        next.count = above.count;
+      }
+      const Cell& beside = cell(i, j - 1);
+      const double skipped = beside.score + (plain ? skipped_plain : 0.0);
+      if (skipped > next.score) {
+        next.score = skipped;
+        next.count = beside.count;
+      }
+      if (next.score <= 0) next.count = 0;
+      cell(i, j) = next;
+    }
+  }
+}
+
+// Similarity of recognised word `word` and a token, as 0 whenever it falls
+// below the match threshold: there its exact value changes no score.
+double Aligner::similarity(Language lang, std::size_t word, const ScriptToken& token, std::size_t position) const {
+  if (token.lang != lang) return 0;
+  const std::u32string& a = word_chars_[word];
+  const std::u32string& b = token_chars_[position];
+  if (a == b) return 1.0;
+  const std::size_t longest = std::max(a.size(), b.size());
+  const auto sim = [&](std::size_t distance) {
+    return 1.0 - static_cast<double>(distance) / static_cast<double>(longest);
+  };
+  std::size_t limit = 0;
+  while (limit < longest && sim(limit + 1) >= config_.match_threshold) ++limit;
+  const std::size_t gap = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
+  if (gap > limit) return 0;
+  const std::size_t distance = bounded_distance(a, b, limit);
+  return distance > limit || sim(distance) < config_.match_threshold ? 0 : sim(distance);
+}
+
+std::optional<Aligner::Candidate> Aligner::choose(Language lang, std::size_t rows, const Window& window) const {
+  std::optional<Candidate> chosen;
+  for (std::size_t i = rows - 1; i <= rows; ++i) {
+    // The word before the last is expected at pos - 1, the last at pos.
+    const auto expected = static_cast<std::int64_t>(state_.pos) - (i == rows ? 0 : 1);
+    for (std::size_t j = 1; j <= window.tokens.size(); ++j) {
+      const Cell& here = cell(i, j);
+      if (here.score <= 0 || !here.matched || window.tokens[j - 1].lang != lang) continue;
+      const auto a = static_cast<std::int64_t>(window.start + j - 1);
+      const double rank = here.score - distance_penalty * static_cast<double>(std::max<std::int64_t>(0, a - expected));
+      if (!chosen || rank > chosen->rank) chosen = Candidate{i, j, rank};
+    }
+  }
+  return chosen;
+}
+
+std::optional<VoiceUpdate> Aligner::no_move(std::uint64_t now) { return evaluate_state(now); }
+
+std::optional<std::uint64_t> Aligner::current_word() const {
+  if (state_.pos == 0) return std::nullopt;
+  return state_.tokens[state_.pos - 1].word;
+}
+
+std::optional<float> Aligner::pace() const {
+  if (state_.pace_history.empty()) return std::nullopt;
+  const PaceEntry& first = state_.pace_history.front();
+  const PaceEntry& last = state_.pace_history.back();
+  const std::uint64_t span = elapsed(last.time, first.time);
+  if (span < min_pace_span_ms || last.word <= first.word) return std::nullopt;
+  return static_cast<float>(last.word - first.word) * 60'000.0f / static_cast<float>(span);
+}
+
+}  // namespace voice

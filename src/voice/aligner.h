@@ -1,0 +1,121 @@
+#pragma once
+// Decides which word of the script the speaker has just said: a local
+// alignment of the last recognised words against a window of script tokens
+// around the current position, plus the follow state and the reading pace.
+// One aligner per voice run, used by the voice worker thread only.
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "voice/normalize.h"
+
+namespace voice {
+
+enum class FollowState : std::uint8_t { following, silent, lost };
+
+// "following", "silent", "lost": the wire values.
+std::string_view state_name(FollowState state);
+
+struct AlignerConfig {
+  std::size_t lookback = 12;        // tokens before pos in the search window
+  std::size_t sentences_ahead = 3;  // the window ends at the third sentence start after pos
+  std::size_t lookahead = 90;       // ... and at the latest at pos + 90
+  std::size_t max_jump = 10;        // longer forward moves need extra evidence
+  std::size_t min_jump_matches = 3;
+  double min_confidence = 0.5;
+  double match_threshold = 0.72;
+};
+
+struct VoiceUpdate {
+  std::optional<std::uint64_t> word;  // last word read; none at position 0
+  float confidence = 0;               // 0 for a pure state change
+  FollowState state = FollowState::silent;
+  std::optional<float> wpm;
+
+  friend bool operator==(const VoiceUpdate&, const VoiceUpdate&) = default;
+};
+
+struct PaceEntry {
+  std::uint64_t time = 0;
+  std::uint64_t word = 0;
+};
+
+// Times are milliseconds since the voice worker started.
+struct AlignerState {
+  std::vector<ScriptToken> tokens;
+  std::vector<std::size_t> sentence_starts;
+  std::size_t pos = 0;  // next expected token
+  float gate = 0;
+  std::optional<std::uint64_t> last_voice;
+  std::uint64_t last_match = 0;
+  FollowState reported_state = FollowState::silent;
+  std::deque<PaceEntry> pace_history;
+  std::map<Language, std::vector<std::string>> context;
+  std::map<Language, std::vector<std::string>> last_hypothesis;
+  std::filesystem::path model_folder;
+  Vocabularies vocabularies;
+  float sample_rate = 0;
+};
+
+// Tokens [start, start + tokens.size()) of the script.
+struct Window {
+  std::size_t start = 0;
+  std::span<const ScriptToken> tokens;
+};
+
+class Aligner {
+ public:
+  Aligner(TokenList script, std::uint64_t start_word, float gate, std::filesystem::path model_folder,
+          Vocabularies vocabularies, float sample_rate, AlignerConfig config = {});
+
+  void note_level(float level, std::uint64_t now);
+  std::optional<VoiceUpdate> evaluate_state(std::uint64_t now);
+  Window window() const;
+  std::vector<Language> window_languages() const;
+  std::optional<VoiceUpdate> feed(Language lang, std::string_view text, bool final, std::uint64_t now);
+  void seek(std::uint64_t word, std::uint64_t now);
+  void set_gate(float gate);
+
+  const AlignerState& state() const { return state_; }
+  const AlignerConfig& config() const { return config_; }
+
+ private:
+  struct Cell {
+    double score = 0;          // H
+    std::uint32_t count = 0;   // Q
+    bool matched = false;      // similarity reached the match threshold
+  };
+  struct Candidate {
+    std::size_t row = 0;
+    std::size_t column = 0;
+    double rank = 0;
+  };
+
+  std::optional<VoiceUpdate> align(Language lang, std::span<const std::string> combined, std::uint64_t now);
+  void fill(Language lang, std::span<const std::string> words, const Window& window);
+  std::optional<Candidate> choose(Language lang, std::size_t rows, const Window& window) const;
+  double similarity(Language lang, std::size_t word, const ScriptToken& token, std::size_t position) const;
+  std::optional<VoiceUpdate> no_move(std::uint64_t now);
+  std::optional<std::uint64_t> current_word() const;
+  std::optional<float> pace() const;
+  Cell& cell(std::size_t row, std::size_t column) { return cells_[row * row_width_ + column]; }
+  const Cell& cell(std::size_t row, std::size_t column) const { return cells_[row * row_width_ + column]; }
+
+  AlignerConfig config_;
+  AlignerState state_;
+  // Scratch for one alignment, sized once: (words used + 1) x (window + 1).
+  std::vector<Cell> cells_;
+  std::size_t row_width_ = 0;
+  std::vector<std::u32string> token_chars_;  // tokens as code points, for the edit distance
+  std::vector<std::u32string> word_chars_;   // the recognised words being aligned
+};
+
+}  // namespace voice

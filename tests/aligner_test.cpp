@@ -1,0 +1,315 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "voice/aligner.h"
+
+using voice::Aligner;
+using voice::FollowState;
+using voice::Language;
+using voice::ScriptWord;
+using voice::VoiceUpdate;
+
+namespace {
+
+constexpr auto following = FollowState::following;
+constexpr auto silent = FollowState::silent;
+constexpr auto lost = FollowState::lost;
+constexpr float voice_level = 0.05f;
+constexpr float quiet = 0.0f;
+
+// Words split at spaces; a sentence starts at the first word and after ".", "?" or "!".
+std::vector<ScriptWord> script(std::string_view text, Language lang = Language::en) {
+  std::vector<ScriptWord> words;
+  std::istringstream in{std::string(text)};
+  bool sentence_start = true;
+  for (std::string word; in >> word;) {
+    words.push_back({word, lang, sentence_start});
+    const char last = word.back();
+    sentence_start = last == '.' || last == '?' || last == '!';
+  }
+  return words;
+}
+
+Aligner make_aligner(const std::vector<ScriptWord>& words, std::uint64_t start_word = 0,
+                     voice::AlignerConfig config = {}) {
+  return Aligner(voice::build_tokens(words), start_word, 0.01f, "models", voice::build_vocabulary(words), 16000,
+                 config);
+}
+
+// One audio chunk exactly as the voice worker handles it: level, state, then
+// every language of the window with its recogniser's text (empty for the others).
+std::vector<VoiceUpdate> chunk(Aligner& aligner, std::uint64_t t, std::string_view text = "", bool final = false,
+                               float level = voice_level, Language lang = Language::en) {
+  std::vector<VoiceUpdate> updates;
+  aligner.note_level(level, t);
+  if (auto update = aligner.evaluate_state(t)) updates.push_back(*update);
+  for (const Language each : aligner.window_languages()) {
+    const bool ours = each == lang;
+    if (auto update = aligner.feed(each, ours ? text : "", ours && final, t)) updates.push_back(*update);
+  }
+  return updates;
+}
+
+VoiceUpdate update(std::optional<std::uint64_t> word, float confidence, FollowState state,
+                   std::optional<float> wpm = std::nullopt) {
+  return {word, confidence, state, wpm};
+}
+
+const auto alphabet = script(
+    "apple bread chair dance eagle fruit grape house igloo jelly knife lemon mango night ocean piano queen "
+    "river snake tiger umbra vivid water xenon yacht zebra");
+
+}  // namespace
+
+namespace voice {
+void PrintTo(const VoiceUpdate& update, std::ostream* out) {
+  *out << "{word " << (update.word ? std::to_string(*update.word) : "none") << ", confidence "
+       << update.confidence << ", " << state_name(update.state) << ", wpm "
+       << (update.wpm ? std::to_string(*update.wpm) : "none") << "}";
+}
+}  // namespace voice
+
+TEST(AlignerState, FollowsTheStateTableThroughATimeline) {
+  struct Step {
+    std::uint64_t t;
+    float level;
+    std::string text;
+    std::vector<VoiceUpdate> updates;
+  };
+  // Voice resumes (silent -> following before any word), a pause is never
+  // "lost", talking off-script for over 4 s is, a repeat brings it back.
+  const Step steps[] = {
+      {0, quiet, "", {}},
+      {100, voice_level, "", {update(std::nullopt, 0, following)}},
+      {300, voice_level, "apple bread", {update(1, 1, following)}},
+      {1000, quiet, "", {}},
+      {1001, quiet, "", {update(1, 0, silent)}},  // 701 ms after the last voice
+      {3000, voice_level, "", {update(1, 0, following)}},
+      {3700, voice_level, "", {}},
+      {4400, voice_level, "", {}},
+      {5100, voice_level, "", {}},
+      {5800, voice_level, "", {}},
+      {6500, voice_level, "", {}},
+      {7000, voice_level, "", {}},  // 4,000 ms of unbroken voice since 3000: not yet
+      {7001, voice_level, "", {update(1, 0, lost)}},
+      {7600, voice_level, "apple bread", {update(1, 1, following)}},  // a repeat
+      {8000, voice_level, "chair dance", {update(3, 1, following, 2.0f * 60'000.0f / 7700.0f)}},
+  };
+  auto aligner = make_aligner(alphabet);
+  for (const auto& step : steps) {
+    // Voice keeps coming between the listed chunks only when the step says so.
+    EXPECT_EQ(chunk(aligner, step.t, step.text, false, step.level), step.updates) << "t=" << step.t;
+  }
+  EXPECT_EQ(aligner.state().pos, 4u);
+}
+
+TEST(AlignerState, VoiceThatNeverPausesTurnsLostAfterFourSeconds) {
+  auto aligner = make_aligner(alphabet);
+  std::vector<std::pair<std::uint64_t, std::vector<VoiceUpdate>>> seen;
+  for (std::uint64_t t = 100; t <= 5000; t += 100) {
+    auto updates = chunk(aligner, t, "zzz qqq");
+    if (!updates.empty()) seen.emplace_back(t, updates);
+  }
+  using Seen = std::vector<std::pair<std::uint64_t, std::vector<VoiceUpdate>>>;
+  EXPECT_EQ(seen, (Seen{{100, {update(std::nullopt, 0, following)}}, {4200, {update(std::nullopt, 0, lost)}}}));
+}
+
+TEST(AlignerState, GateAndLevelEdges) {
+  auto aligner = make_aligner(alphabet);
+  aligner.note_level(std::nanf(""), 100);
+  EXPECT_EQ(aligner.evaluate_state(100), std::nullopt);  // NaN is never voice
+  aligner.note_level(0.01f, 100);                        // equal to the gate is voice
+  EXPECT_EQ(aligner.evaluate_state(100), update(std::nullopt, 0, following));
+  aligner.set_gate(0.5f);
+  aligner.note_level(0.2f, 900);
+  EXPECT_EQ(aligner.evaluate_state(900), update(std::nullopt, 0, silent));
+  // Times that run backwards saturate instead of wrapping.
+  aligner.note_level(0.9f, 1000);
+  EXPECT_EQ(aligner.evaluate_state(10), update(std::nullopt, 0, following));
+}
+
+TEST(AlignerMoves, TwoCorrectWordsMovePastTheSecond) {
+  auto aligner = make_aligner(alphabet);
+  EXPECT_EQ(chunk(aligner, 100, "Apple, bread!"),
+            (std::vector<VoiceUpdate>{update(std::nullopt, 0, following), update(1, 1, following)}));
+  EXPECT_EQ(aligner.state().pos, 2u);
+}
+
+TEST(AlignerMoves, NeedTwoWordsAndEnoughConfidence) {
+  struct Case {
+    std::string heard;
+    std::size_t pos;
+  };
+  const Case cases[] = {
+      {"apple", 0},                 // one word never moves
+      {"[unk] apple [unk]", 0},     // "[unk]" is not a word
+      {"zzz apple", 0},             // a single match: Q = 1
+      {"apple brexd", 2},           // 0.8 similarity still matches
+      {"apple bxexd", 0},           // 0.6 does not
+      {"zzzz yyyy xxxx apple bread", 2},
+      {"zzzz yyyy xxxx wwww apple bread", 2},  // 4 / 8 = 0.5 is enough
+      {"zzzz yyyy xxxx wwww apple brexd", 0},  // 3.6 / 8 is not
+  };
+  for (const auto& c : cases) {
+    auto aligner = make_aligner(alphabet);
+    chunk(aligner, 100, c.heard);
+    EXPECT_EQ(aligner.state().pos, c.pos) << c.heard;
+  }
+}
+
+TEST(AlignerMoves, LongJumpsNeedHigherConfidenceAndThreeMatches) {
+  struct Case {
+    std::string heard;
+    std::size_t pos;
+  };
+  // mango, night, ocean are tokens 12 to 14: a move of 15 tokens.
+  const Case cases[] = {
+      {"qqqq mangx nighx oceax", 0},   // confidence 4.8 / 8 = 0.6: refused
+      {"qqqq mango night oceax", 15},  // 5.6 / 8 = 0.7 with three matches: accepted
+      {"mango night", 0},              // confidence 1 but only two matches
+      {"eagle fruit grape", 7},        // up to 10 tokens needs nothing extra
+  };
+  for (const auto& c : cases) {
+    auto aligner = make_aligner(alphabet);
+    chunk(aligner, 100, c.heard);
+    EXPECT_EQ(aligner.state().pos, c.pos) << c.heard;
+  }
+}
+
+TEST(AlignerMoves, RepeatsKeepThePositionAndOnlyReportLeavingLost) {
+  auto aligner = make_aligner(alphabet);
+  chunk(aligner, 100, "apple bread chair dance");
+  ASSERT_EQ(aligner.state().pos, 4u);
+  EXPECT_TRUE(chunk(aligner, 200, "bread chair").empty());  // following already: nothing to say
+  EXPECT_EQ(aligner.state().last_match, 200u);
+  for (std::uint64_t t = 300; t <= 4300; t += 500) chunk(aligner, t);
+  EXPECT_EQ(aligner.state().reported_state, lost);
+  EXPECT_EQ(chunk(aligner, 4400, "bread chair"), std::vector<VoiceUpdate>{update(3, 1, following)});
+  EXPECT_EQ(aligner.state().pos, 4u);
+}
+
+TEST(AlignerMoves, TheSamePartialTwiceIsAlignedOnce) {
+  auto aligner = make_aligner(alphabet);
+  chunk(aligner, 100, "apple bread");
+  // Had the repeated partial been aligned again, each would count as a repeat
+  // and refresh last_match; dropped, the state turns lost on time.
+  std::vector<VoiceUpdate> updates;
+  for (std::uint64_t t = 200; t <= 4600; t += 200) {
+    for (auto& each : chunk(aligner, t, "apple bread")) updates.push_back(each);
+  }
+  EXPECT_EQ(updates, std::vector<VoiceUpdate>{update(1, 0, lost)});
+  EXPECT_EQ(aligner.state().last_match, 100u);
+}
+
+TEST(AlignerMoves, ContextOfAFinalResultCarriesIntoTheNextPartial) {
+  for (const bool final : {true, false}) {
+    auto aligner = make_aligner(alphabet);
+    chunk(aligner, 100, "apple bread chair", final);
+    chunk(aligner, 200, "dance");
+    EXPECT_EQ(aligner.state().pos, final ? 4u : 3u) << final;
+  }
+  auto aligner = make_aligner(alphabet);
+  chunk(aligner, 100, "a b c d e f g h apple bread", true);
+  EXPECT_EQ(aligner.state().context.at(Language::en),
+            (std::vector<std::string>{"e", "f", "g", "h", "apple", "bread"}));
+}
+
+TEST(AlignerMoves, NumbersReadAnotherWayStillAlign) {
+  auto aligner = make_aligner(script("In 1984 we met them."));
+  chunk(aligner, 100, "in nineteen eighty four we");
+  EXPECT_EQ(aligner.state().pos, 8u);  // in, six number tokens, we
+  ASSERT_FALSE(aligner.state().pace_history.empty());
+  EXPECT_EQ(aligner.state().pace_history.back().word, 2u);
+}
+
+TEST(AlignerMoves, OtherLanguageTokensAreNeverMatchedAndSkippedFree) {
+  auto words = script("hello dear friends of mine world again");
+  for (std::size_t k = 1; k <= 4; ++k) words[k].lang = Language::es;
+  auto aligner = make_aligner(words);
+  EXPECT_EQ(aligner.window_languages(), (std::vector<Language>{Language::en, Language::es}));
+  chunk(aligner, 100, "dear friends");  // English words against Spanish tokens
+  EXPECT_EQ(aligner.state().pos, 0u);
+  chunk(aligner, 200, "hello world");
+  EXPECT_EQ(aligner.state().pos, 6u);
+  chunk(aligner, 300, "amigo mio", false, voice_level, Language::es);
+  EXPECT_EQ(aligner.state().pos, 6u);  // only repeats of the Spanish words are left behind
+}
+
+TEST(AlignerWindow, EndsAtTheThirdSentenceStartOrNinetyTokensOn) {
+  // 200 one-token words, a sentence every 10 words.
+  std::vector<ScriptWord> sentences;
+  std::vector<ScriptWord> plain;
+  for (int k = 0; k < 200; ++k) {
+    const std::string word = {char('a' + k / 26), char('a' + k % 26)};
+    sentences.push_back({word, Language::en, k % 10 == 0});
+    plain.push_back({word, Language::en, false});
+  }
+  struct Case {
+    const std::vector<ScriptWord>* words;
+    std::uint64_t pos;
+    std::size_t start;
+    std::size_t end;
+  };
+  const Case cases[] = {
+      {&sentences, 0, 0, 30},   {&sentences, 15, 3, 40},  {&sentences, 20, 8, 50},
+      {&sentences, 185, 173, 200}, {&sentences, 200, 188, 200}, {&plain, 0, 0, 90},
+      {&plain, 150, 138, 200},  {&plain, 199, 187, 200},  {&plain, 5000, 188, 200},
+  };
+  for (const auto& c : cases) {
+    auto aligner = make_aligner(*c.words, c.pos);
+    const auto window = aligner.window();
+    EXPECT_EQ(window.start, c.start) << c.pos;
+    EXPECT_EQ(window.start + window.tokens.size(), c.end) << c.pos;
+  }
+  auto empty = make_aligner({});
+  EXPECT_TRUE(empty.window().tokens.empty());
+  EXPECT_TRUE(empty.window_languages().empty());
+  EXPECT_TRUE(chunk(empty, 100, "apple bread").size() == 1);  // state only
+}
+
+TEST(AlignerSeek, RepositionsAndForgetsHistory) {
+  auto aligner = make_aligner(alphabet);
+  chunk(aligner, 100, "apple bread chair", true);
+  aligner.seek(10, 500);
+  EXPECT_EQ(aligner.state().pos, 10u);
+  EXPECT_EQ(aligner.state().last_match, 500u);
+  EXPECT_TRUE(aligner.state().pace_history.empty());
+  EXPECT_TRUE(aligner.state().context.empty());
+  EXPECT_EQ(aligner.state().reported_state, following);
+  chunk(aligner, 600, "knife");  // no context left to pair it with
+  EXPECT_EQ(aligner.state().pos, 10u);
+  chunk(aligner, 700, "knife lemon");
+  EXPECT_EQ(aligner.state().pos, 12u);
+
+  aligner.seek(1000, 800);  // beyond the script: at the end, only repeats remain
+  EXPECT_EQ(aligner.state().pos, 26u);
+  EXPECT_EQ(aligner.window().tokens.size(), 12u);
+  for (std::uint64_t t = 900; t <= 5100; t += 300) chunk(aligner, t);
+  EXPECT_EQ(aligner.state().reported_state, lost);
+  EXPECT_EQ(chunk(aligner, 5200, "yacht zebra"), std::vector<VoiceUpdate>{update(25, 1, following)});
+}
+
+TEST(AlignerPace, WordsPerMinuteOverTheLastTwentySeconds) {
+  struct Case {
+    std::uint64_t second_move_at;
+    std::optional<float> wpm;
+  };
+  const Case cases[] = {
+      {4999, std::nullopt},   // under 4 s apart
+      {5000, 120.0f},         // words 1 -> 9 in 4 s
+      {21000, 24.0f},         // 8 words in 20 s
+      {21001, std::nullopt},  // the first move fell out of the window
+  };
+  for (const auto& c : cases) {
+    auto aligner = make_aligner(alphabet);
+    EXPECT_EQ(chunk(aligner, 1000, "apple bread").back().wpm, std::nullopt);
+    const auto updates = chunk(aligner, c.second_move_at, "igloo jelly");
+    ASSERT_FALSE(updates.empty());
+    EXPECT_EQ(updates.back(), update(9, 1, following, c.wpm)) << c.second_move_at;
+  }
+}
