@@ -1,0 +1,24 @@
+# cmake -DINPUT=file -DOUTPUT=file.cpp -DSYMBOL=name -P embed_text.cmake
+# Writes a C++ source defining `std::string_view db::embedded::<SYMBOL>` with
+# the exact bytes of INPUT. Bytes, not a raw string literal, so no text in the
+# file can end the literal early.
+file(READ ${INPUT} hex HEX)
+string(LENGTH "${hex}" hex_length)
+math(EXPR size "${hex_length} / 2")
+string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," bytes "${hex}")
+string(REGEX REPLACE "(('\\\\x[0-9a-f][0-9a-f]',){16})" "\\1\n  " bytes "${bytes}")
+file(WRITE ${OUTPUT}.tmp
+"// Generated from ${INPUT}; edit that file instead.
+#include <string_view>
+
+namespace db::embedded {
+namespace {
+constexpr char kBytes[] = {
+  ${bytes}'\\0'};
+}  // namespace
+extern const std::string_view ${SYMBOL};
+const std::string_view ${SYMBOL}(kBytes, ${size});
+}  // namespace db::embedded
+")
+file(COPY_FILE ${OUTPUT}.tmp ${OUTPUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUTPUT}.tmp)
