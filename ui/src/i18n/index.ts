@@ -10,6 +10,7 @@ import { es } from './es';
 import { SUPPORTED_LANGUAGES, isLanguage, systemLanguage, type Language } from './language';
 
 export {
+  LANGUAGE_NAMES,
   SUPPORTED_LANGUAGES,
   isLanguage,
   resolveLanguage,

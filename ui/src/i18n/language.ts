@@ -3,6 +3,9 @@ export const SUPPORTED_LANGUAGES = ['en', 'es'] as const;
 
 export type Language = (typeof SUPPORTED_LANGUAGES)[number];
 
+/** Each language's own name, shown the same in every interface language. */
+export const LANGUAGE_NAMES: Readonly<Record<Language, string>> = { en: 'English', es: 'Español' };
+
 /** The stored choice (`ui.language`): a language, or `auto` to follow the system. */
 export type LanguageSetting = 'auto' | Language;
 
