@@ -3,6 +3,7 @@
 // readings synthesised by Festival (tests/voice_data/say.sh).
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -62,5 +63,47 @@ inline std::vector<SpokenWord> say(const std::string& text, const std::filesyste
   }
   return words;
 }
+
+// The private PulseAudio server of virtual_mic.sh, pointed at by this
+// process's environment so PortAudio (ALSA's pulse plugin) captures from it.
+class VirtualMic {
+ public:
+  VirtualMic() {
+    const std::string command =
+        (source_dir() / "tests/voice_data/virtual_mic.sh").string() + " start '" + dir_.path().string() + "'";
+    FILE* out = popen(command.c_str(), "r");
+    if (!out) return;
+    char line[4096];
+    while (std::fgets(line, sizeof line, out)) {
+      std::string kv(line);
+      if (!kv.empty() && kv.back() == '\n') kv.pop_back();
+      const auto eq = kv.find('=');
+      if (eq == std::string::npos) continue;
+      env_.push_back(kv);
+      setenv(kv.substr(0, eq).c_str(), kv.substr(eq + 1).c_str(), 1);
+    }
+    ready_ = pclose(out) == 0;
+  }
+  ~VirtualMic() {
+    const std::string command =
+        (source_dir() / "tests/voice_data/virtual_mic.sh").string() + " stop '" + dir_.path().string() + "'";
+    std::system(command.c_str());
+  }
+  VirtualMic(const VirtualMic&) = delete;
+  VirtualMic& operator=(const VirtualMic&) = delete;
+
+  bool ready() const { return ready_; }
+
+  // Plays a WAV file into the virtual microphone; returns at once.
+  void play(const std::filesystem::path& wav) const {
+    const std::string command = "paplay '" + wav.string() + "' > /dev/null 2>&1 &";
+    std::system(command.c_str());
+  }
+
+ private:
+  ScratchDir dir_;
+  std::vector<std::string> env_;
+  bool ready_ = false;
+};
 
 }  // namespace voice_test

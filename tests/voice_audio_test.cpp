@@ -1,0 +1,156 @@
+// Microphone capture: mixing, clamping and level on synthetic buffers, the
+// queue's drop policy, and real capture from a PulseAudio virtual microphone.
+#include "voice/audio.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "voice_data/support.h"
+
+namespace voice {
+namespace {
+
+std::vector<AudioChunk> drain(ChunkQueue& queue) {
+  std::vector<AudioChunk> chunks;
+  queue.close();
+  for (;;) {
+    auto received = queue.receive_for(std::chrono::milliseconds(0));
+    if (auto* chunk = std::get_if<AudioChunk>(&received)) {
+      chunks.push_back(std::move(*chunk));
+    } else {
+      return chunks;
+    }
+  }
+}
+
+TEST(Chunker, StereoFloatAt48kGivesChunksOf2400Averages) {
+  ChunkQueue queue;
+  Chunker chunker(48000, 2, queue);
+  std::vector<float> stereo;
+  for (int i = 0; i < 2400 * 2 + 100; ++i) {  // two whole chunks and a started third
+    stereo.push_back(0.5f);
+    stereo.push_back(i % 2 ? -0.25f : 0.25f);
+  }
+  chunker.push(stereo);
+  const auto chunks = drain(queue);
+  ASSERT_EQ(chunks.size(), 2u);
+  for (const auto& chunk : chunks) {
+    ASSERT_EQ(chunk.samples.size(), 2400u);
+    EXPECT_EQ(chunk.samples[0], static_cast<std::int16_t>(0.375 * 32767));  // (0.5 + 0.25) / 2
+    EXPECT_EQ(chunk.samples[1], static_cast<std::int16_t>(0.125 * 32767));  // (0.5 - 0.25) / 2
+    EXPECT_NEAR(chunk.level, std::sqrt((0.375 * 0.375 + 0.125 * 0.125) / 2), 1e-6);
+  }
+}
+
+TEST(Chunker, SamplesAndLevelsOfEdgeValues) {
+  const struct {
+    const char* name;
+    std::vector<float> values;  // repeated to fill one mono chunk
+    std::int16_t first_sample;
+    float level;
+  } cases[] = {
+      {"full-scale square wave", {1.0f, -1.0f}, 32767, 1.0f},
+      {"over full scale is clamped, its square still counts", {1.5f}, 32767, 1.5f},
+      {"negative over full scale", {-1.5f}, -32767, 1.5f},
+      {"digital silence", {0.0f}, 0, 0.0f},
+      {"truncated toward zero", {-0.00002f}, 0, 0.00002f},
+  };
+  for (const auto& c : cases) {
+    ChunkQueue queue;
+    Chunker chunker(16000, 1, queue);
+    std::vector<float> buffer;
+    while (buffer.size() < 800) buffer.insert(buffer.end(), c.values.begin(), c.values.end());
+    chunker.push(buffer);
+    const auto chunks = drain(queue);
+    ASSERT_EQ(chunks.size(), 1u) << c.name;
+    EXPECT_EQ(chunks[0].samples[0], c.first_sample) << c.name;
+    EXPECT_NEAR(chunks[0].level, c.level, 1e-6) << c.name;
+  }
+}
+
+TEST(Chunker, TrailingIncompleteFrameStillDividesByChannels) {
+  ChunkQueue queue;
+  Chunker chunker(20, 2, queue);  // one sample per chunk
+  const float buffer[] = {0.5f, 0.5f, 0.5f};  // one frame and half of another
+  chunker.push(buffer);
+  const auto chunks = drain(queue);
+  ASSERT_EQ(chunks.size(), 2u);
+  EXPECT_EQ(chunks[1].samples[0], static_cast<std::int16_t>(0.25 * 32767));
+}
+
+TEST(ChunkQueue, FullQueueDropsTheNewestAndClosingEndsAfterDraining) {
+  ChunkQueue queue;
+  for (int i = 0; i < 70; ++i) {
+    EXPECT_EQ(queue.offer(AudioChunk{{static_cast<std::int16_t>(i)}, 0}), i < 64) << i;
+  }
+  auto first = queue.receive_for(std::chrono::milliseconds(0));
+  ASSERT_TRUE(std::holds_alternative<AudioChunk>(first));
+  EXPECT_EQ(std::get<AudioChunk>(first).samples[0], 0);  // oldest kept
+  EXPECT_TRUE(queue.offer(AudioChunk{{99}, 0}));         // room again
+  const auto rest = drain(queue);
+  ASSERT_EQ(rest.size(), 64u);
+  EXPECT_EQ(rest[62].samples[0], 63);
+  EXPECT_EQ(rest[63].samples[0], 99);
+  EXPECT_TRUE(std::holds_alternative<ChunkQueue::Closed>(queue.receive_for(std::chrono::milliseconds(0))));
+  EXPECT_FALSE(queue.offer(AudioChunk{}));  // the worker side is closed too
+}
+
+TEST(ChunkQueue, EmptyQueueTimesOut) {
+  ChunkQueue queue;
+  EXPECT_TRUE(std::holds_alternative<ChunkQueue::Timeout>(queue.receive_for(std::chrono::milliseconds(20))));
+}
+
+// Real audio: Festival speech played by paplay into a PulseAudio null sink,
+// captured through PortAudio and ALSA's pulse plugin.
+class RealCaptureSlow : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { mic_ = std::make_unique<voice_test::VirtualMic>(); }
+  static void TearDownTestSuite() { mic_.reset(); }
+  static std::unique_ptr<voice_test::VirtualMic> mic_;
+};
+std::unique_ptr<voice_test::VirtualMic> RealCaptureSlow::mic_;
+
+TEST_F(RealCaptureSlow, ListsTheVirtualMicrophoneAsDefault) {
+  ASSERT_TRUE(mic_->ready());
+  const auto devices = list_devices();
+  ASSERT_FALSE(devices.empty());
+  const auto defaults = std::count_if(devices.begin(), devices.end(), [](const auto& d) { return d.is_default; });
+  EXPECT_EQ(defaults, 1);
+  for (const auto& d : devices) EXPECT_EQ(d.id, d.name);
+}
+
+TEST_F(RealCaptureSlow, CapturesPlayedSpeechInFiftyMillisecondChunks) {
+  ASSERT_TRUE(mic_->ready());
+  voice_test::ScratchDir dir;
+  ASSERT_FALSE(voice_test::say("Testing the microphone, one two three.", dir.path() / "s.wav").empty());
+
+  auto queue = std::make_shared<ChunkQueue>();
+  // A device name that does not exist falls back to the default input.
+  auto capture = Capture::start(std::string("no such microphone"), queue);
+  ASSERT_TRUE(capture.ok()) << capture.error();
+  const std::uint32_t rate = capture.value()->rate();
+  EXPECT_GT(rate, 0u);
+  mic_->play(dir.path() / "s.wav");
+
+  float loudest = 0;
+  int chunks = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+  while (std::chrono::steady_clock::now() < until) {
+    auto received = queue->receive_for(std::chrono::milliseconds(200));
+    if (auto* chunk = std::get_if<AudioChunk>(&received)) {
+      EXPECT_EQ(chunk->samples.size(), rate / 20);
+      loudest = std::max(loudest, chunk->level);
+      ++chunks;
+    }
+  }
+  EXPECT_GT(chunks, 40);
+  EXPECT_GT(loudest, 0.01f);  // speech, not silence
+
+  capture.value().reset();  // stops the stream and closes the sending end
+  drain(*queue);
+  EXPECT_TRUE(std::holds_alternative<ChunkQueue::Closed>(queue->receive_for(std::chrono::milliseconds(0))));
+}
+
+}  // namespace
+}  // namespace voice

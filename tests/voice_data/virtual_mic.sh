@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# A private PulseAudio server whose default source is the monitor of a null
+# sink "virtmic": whatever paplay plays into it, a capturing program hears.
+# Nothing of the user's own sound set-up is touched.
+#
+#   virtual_mic.sh start DIR   starts it; prints the environment to use (KEY=VALUE lines)
+#   virtual_mic.sh stop DIR    stops it
+set -euo pipefail
+action=$1 dir=$2
+case "$action" in
+  start)
+    mkdir -p "$dir/runtime" "$dir/home"
+    chmod 700 "$dir/runtime"
+    env=(XDG_RUNTIME_DIR="$dir/runtime" PULSE_RUNTIME_PATH="$dir/runtime" HOME="$dir/home"
+         PULSE_SERVER="unix:$dir/runtime/native")
+    # As root PulseAudio warns but runs in this per-user mode.
+    env "${env[@]}" pulseaudio --daemonize=no --exit-idle-time=-1 -n --disable-shm=yes \
+      --load="module-null-sink sink_name=virtmic rate=48000" --load="module-native-protocol-unix" \
+      > "$dir/pulseaudio.log" 2>&1 &
+    echo $! > "$dir/pid"
+    for _ in $(seq 50); do
+      env "${env[@]}" pactl info > /dev/null 2>&1 && break
+      sleep 0.1
+    done
+    env "${env[@]}" pactl set-default-sink virtmic
+    env "${env[@]}" pactl set-default-source virtmic.monitor
+    printf '%s\n' "${env[@]}"
+    ;;
+  stop)
+    [ -f "$dir/pid" ] && kill "$(cat "$dir/pid")" 2> /dev/null || true
+    ;;
+esac
