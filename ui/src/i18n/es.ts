@@ -88,7 +88,7 @@ export const es: Catalogue = {
     empty:
       'Aún no hay versiones. Se guardan cada 5 minutos mientras editas, al cambiar de guion y al pulsar Ctrl+S.',
     restore: 'Restaurar esta versión',
-    restored: 'Versión restaurada. Antes se guardó tu texto anterior como versión.',
+    restored: 'Versión restaurada. Tu texto anterior se guardó antes como versión.',
     reason: {
       auto: 'Guardado automático',
       manual: 'Guardada por ti',
@@ -174,7 +174,7 @@ export const es: Catalogue = {
     finishIn: 'Terminar en',
     elapsed: 'Transcurrido',
     remaining: 'Restante',
-    live: 'Ahora',
+    live: 'Ritmo',
     locked: 'Bloqueado — {{combo}} para desbloquear',
     lock: 'Bloquear',
     lockedBlocked: 'Los controles están bloqueados. Pulsa {{combo}} para desbloquearlos.',
@@ -274,7 +274,7 @@ export const es: Catalogue = {
     microphone: 'Micrófono',
     defaultMic: 'Predeterminado de Windows',
     sensitivity: 'Sensibilidad',
-    sensitivityHint: 'Más alta capta la voz más baja. Más baja ignora más ruido de fondo.',
+    sensitivityHint: 'Más alta: capta la voz más suave. Más baja: ignora más ruido de fondo.',
     testMic: 'Probar el micrófono',
     stopTest: 'Detener la prueba',
     meterHint: 'Habla con normalidad: la barra debe pasar la marca blanca. No se graba nada.',
