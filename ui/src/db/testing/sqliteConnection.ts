@@ -5,9 +5,12 @@
  */
 import Database from 'better-sqlite3';
 import { readFileSync } from 'node:fs';
+import { dirname, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import type { DatabaseConnection, ExecuteResult, SqlValue } from '../../shell/database';
 
-const MIGRATION_URL = new URL('../../../../src/db/migrations/0001_init.sql', import.meta.url);
+// A path rather than a file URL: DOM test environments replace the URL class.
+const MIGRATION_PATH = resolve(dirname(fileURLToPath(import.meta.url)), '../../../../src/db/migrations/0001_init.sql');
 
 export interface TestDatabase {
   connection: DatabaseConnection;
@@ -24,7 +27,7 @@ export interface TestDatabaseOptions {
 export function openTestDatabase(options: TestDatabaseOptions = {}): TestDatabase {
   const raw = new Database(':memory:');
   raw.pragma(`foreign_keys = ${options.foreignKeys === false ? 'OFF' : 'ON'}`);
-  raw.exec(readFileSync(MIGRATION_URL, 'utf8'));
+  raw.exec(readFileSync(MIGRATION_PATH, 'utf8'));
   return { connection: connectionOver(raw), raw, close: () => raw.close() };
 }
 
