@@ -1,4 +1,6 @@
-import { createRoot } from 'react-dom/client';
+import './assets/theme.css';
 
-const root = document.getElementById('root');
-if (root) createRoot(root).render(<p>Stelvane Prompter</p>);
+import { startInterface } from './app/startInterface';
+
+const container = document.getElementById('root');
+if (container) void startInterface(window, container);

@@ -1,0 +1,88 @@
+// @vitest-environment jsdom
+import { act, screen } from '@testing-library/react';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+
+type Call = { cmd: string; args: Record<string, unknown> };
+
+function installFakeShell(answer: (call: Call) => unknown): Call[] {
+  const calls: Call[] = [];
+  window.__SHELL__ = Object.freeze({
+    isDesktopShell: true as const,
+    window: 'main',
+    invoke: async (cmd: string, args: Record<string, unknown> = {}) => {
+      calls.push({ cmd, args });
+      return answer({ cmd, args });
+    },
+    listen: async () => () => {},
+    emit: async () => {},
+  });
+  return calls;
+}
+
+async function start(hash = '') {
+  vi.resetModules();
+  window.location.hash = hash;
+  const container = document.createElement('div');
+  document.body.replaceChildren(container);
+  const { startInterface } = await import('./startInterface');
+  let root: Awaited<ReturnType<typeof startInterface>> | undefined;
+  await act(async () => {
+    root = await startInterface(window, container);
+  });
+  return root!;
+}
+
+afterEach(() => {
+  delete window.__SHELL__;
+  window.location.hash = '';
+  vi.restoreAllMocks();
+});
+
+describe('interface start-up', () => {
+  it('shows the error screen, naming the reason, when opened outside the desktop app', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const root = await start();
+    expect(screen.getByRole('heading').textContent).toBe("Stelvane Prompter couldn't start");
+    expect(screen.getByRole('alert').querySelector('p')?.textContent).toBe(
+      'Your scripts are safe. Please restart the app. Details: Stelvane Prompter must run inside the desktop app.',
+    );
+    expect(document.documentElement.classList.contains('dark')).toBe(true);
+    act(() => root.unmount());
+  });
+
+  it('reports a database that cannot be loaded once, and draws nothing but the error screen', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const calls = installFakeShell(({ cmd }) => {
+      if (cmd === 'sql:load') throw 'file is not a database';
+      return null;
+    });
+    const root = await start();
+    expect(screen.getByRole('alert').textContent).toContain('Details: file is not a database');
+    expect(screen.queryByRole('main')).toBeNull();
+    const reports = calls.filter((c) => c.cmd === 'crash_record');
+    expect(reports).toHaveLength(1);
+    expect(reports[0].args.details).toMatch(/^Error: file is not a database\n/);
+    expect(calls.some((c) => c.cmd === 'sql:execute')).toBe(false);
+    act(() => root.unmount());
+  });
+
+  it('opens the library in WAL mode and draws the main frame', async () => {
+    const calls = installFakeShell(({ cmd }) => (cmd === 'sql:select' ? [{ journal_mode: 'wal' }] : null));
+    const root = await start();
+    expect(screen.queryByRole('alert')).toBeNull();
+    expect(screen.getByRole('main')).toBeTruthy();
+    expect(calls.map((c) => [c.cmd, c.args.query])).toEqual([
+      ['sql:load', undefined],
+      ['sql:select', 'PRAGMA journal_mode = WAL'],
+    ]);
+    act(() => root.unmount());
+  });
+
+  it('leaves the database load to the main window when started on an overlay route', async () => {
+    const calls = installFakeShell(() => null);
+    const root = await start('#overlay/3f6c');
+    expect(calls.filter((c) => c.cmd === 'sql:load')).toEqual([]);
+    expect(screen.queryByRole('alert')).toBeNull();
+    act(() => root.unmount());
+  });
+});
