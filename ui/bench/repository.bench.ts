@@ -51,7 +51,7 @@ for (let i = 0; i < SCRIPTS; i += 1) {
   await insertScript(database.connection, { title: `Script ${i} ${pickWord()}`, body: scriptBody() });
 }
 
-// Three words of middling frequency, one with an accent to be folded away.
+// Three words of middling frequency, one typed in capitals to be folded.
 const QUERY = `${vocabulary[300].toUpperCase()} ${vocabulary[900]} ${vocabulary[1_700]}`;
 const timings: number[] = [];
 let found = 0;
