@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+struct Run {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Runs the built voice-tool with `input` on standard input.
+Run run_tool(const std::string& args, const std::string& input) {
+  const std::string base = testing::TempDir() + "voice_tool_" +
+                           testing::UnitTest::GetInstance()->current_test_info()->name();
+  std::ofstream(base + ".in", std::ios::binary) << input;
+  const std::string command = std::string("'") + VOICE_TOOL + "' " + args + " < '" + base + ".in' > '" + base +
+                              ".out' 2> '" + base + ".err'";
+  const int raw = std::system(command.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(base + ".out"), read_file(base + ".err")};
+}
+
+}  // namespace
+
+TEST(VoiceToolTokens, PrintsVocabulariesTokensAndSentenceStarts) {
+  const auto run = run_tool("tokens", R"([{"text": "25%", "lang": "en", "sentence_start": true},
+      {"text": "—", "lang": "es", "sentence_start": true}, {"text": "¿Qué?", "lang": "es"}])");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            R"({"vocabularies": {"en": ["twenty", "five", "point", "percent", "and", "hundred"], "es": ["qué"]}, )"
+            R"("tokens": [{"text": "twenty", "word": 0, "from_number": true, "lang": "en"}, )"
+            R"({"text": "five", "word": 0, "from_number": true, "lang": "en"}, )"
+            R"({"text": "percent", "word": 0, "from_number": true, "lang": "en"}, )"
+            R"({"text": "que", "word": 2, "from_number": false, "lang": "es"}], "sentence_starts": [0, 3]})"
+            "\n");
+}
+
+TEST(VoiceToolTokens, EmptyListGivesEmptyRecords) {
+  const auto run = run_tool("tokens", "[]");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "{\"vocabularies\": {}, \"tokens\": [], \"sentence_starts\": []}\n");
+}
+
+TEST(VoiceToolAlign, RunsTheWorkerOrderAndPrintsEveryUpdate) {
+  const std::string transcript =
+      R"({"words": [{"text": "The", "lang": "en", "sentence_start": true}, {"text": "quick", "lang": "en"},)"
+      R"( {"text": "brown", "lang": "en"}, {"text": "fox.", "lang": "en"}], "startWord": 0, "gate": 0.01})"
+      "\n"
+      R"({"t": 0, "level": 0.0})"
+      "\n"
+      R"({"t": 100, "level": 0.05})"
+      "\n"
+      R"({"t": 150, "level": 0.05, "en": {"text": "the", "final": false}})"
+      "\n"
+      R"({"t": 200, "level": 0.05, "en": {"text": "the quick", "final": false}})"
+      "\n"
+      R"({"t": 250, "level": 0.05, "en": {"text": "the quick", "final": false}})"
+      "\n\n"
+      R"({"t": 300, "level": 0.05, "en": {"text": "the quick brown", "final": true}})"
+      "\n"
+      R"({"t": 350, "level": 0.05, "es": {"text": "hola", "final": false}, "en": {"text": "fox", "final": true}})"
+      "\n"
+      R"({"t": 1100, "level": 0.001})"
+      "\n";
+  const auto run = run_tool("align", transcript);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "{\"t\": 100, \"word\": null, \"confidence\": 0.0, \"state\": \"following\", \"wpm\": null}\n"
+            "{\"t\": 200, \"word\": 1, \"confidence\": 1.0, \"state\": \"following\", \"wpm\": null}\n"
+            "{\"t\": 300, \"word\": 2, \"confidence\": 1.0, \"state\": \"following\", \"wpm\": null}\n"
+            "{\"t\": 350, \"word\": 3, \"confidence\": 1.0, \"state\": \"following\", \"wpm\": null}\n"
+            "{\"t\": 1100, \"word\": 3, \"confidence\": 0.0, \"state\": \"silent\", \"wpm\": null}\n");
+}
+
+TEST(VoiceToolAlign, WithoutWordsThereIsNoAligner) {
+  const auto run = run_tool("align", "{\"words\": [], \"gate\": 0}\n{\"t\": 1, \"level\": 0.5}\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+}
+
+TEST(VoiceTool, BadInputIsOneLineOnStandardErrorAndStatusTwo) {
+  const std::string header = R"({"words": [{"text": "a", "lang": "en"}], "gate": 0.01})";
+  struct Case {
+    std::string args;
+    std::string input;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"tokens", "not json", "voice-tool tokens: standard input is not JSON\n"},
+      {"tokens", R"([{"text": "a", "lang": "fr"}])", "voice-tool tokens: word 0: 'lang' must be \"en\" or \"es\", got \"fr\"\n"},
+      {"tokens", R"([{"lang": "en"}])", "voice-tool tokens: word 0: missing field 'text'\n"},
+      {"tokens", R"([{"text": 5, "lang": "en"}])", "voice-tool tokens: word 0: 'text' must be a string, got number\n"},
+      {"tokens", R"({"words": []})", "voice-tool tokens: 'words' must be an array, got object\n"},
+      {"tokens", "", "voice-tool tokens: standard input is not JSON\n"},
+      {"align", "", "voice-tool align: no input: the first line must hold the words and the gate\n"},
+      {"align", R"({"words": []})", "voice-tool align: line 1: missing field 'gate'\n"},
+      {"align", R"({"words": [], "gate": 0, "startWord": -1})",
+       "voice-tool align: line 1: 'startWord' must be a non-negative integer, got -1\n"},
+      {"align", header + "\n{\"level\": 0.1}", "voice-tool align: line 2: missing field 't'\n"},
+      {"align", header + "\n{\"t\": 5, \"level\": \"loud\"}",
+       "voice-tool align: line 2: 'level' must be a number, got \"loud\"\n"},
+      {"align", header + "\n{\"t\": 5, \"level\": 0, \"en\": {\"text\": \"a\"}}",
+       "voice-tool align: line 2, 'en': missing field 'final'\n"},
+      {"align", header + "\n\n{\"t\": 5,", "voice-tool align: line 3 is not JSON\n"},
+      {"align --fast", header, "voice-tool align: unknown argument '--fast'\n"},
+  };
+  for (const auto& c : cases) {
+    const auto run = run_tool(c.args, c.input);
+    EXPECT_EQ(run.status, 2) << c.input;
+    EXPECT_EQ(run.err, c.error) << c.input;
+  }
+  const auto unknown = run_tool("wobble", "");
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_EQ(unknown.err.substr(0, unknown.err.find('\n')), "voice-tool: unknown subcommand 'wobble'");
+}
