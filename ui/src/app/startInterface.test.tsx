@@ -67,14 +67,16 @@ describe('interface start-up', () => {
   });
 
   it('opens the library in WAL mode and draws the main frame', async () => {
-    const calls = installFakeShell(({ cmd }) => (cmd === 'sql:select' ? [{ journal_mode: 'wal' }] : null));
+    const calls = installFakeShell(({ args }) => (args.query === 'PRAGMA journal_mode = WAL' ? [{ journal_mode: 'wal' }] : []));
     const root = await start();
     expect(screen.queryByRole('alert')).toBeNull();
     expect(screen.getByRole('main')).toBeTruthy();
-    expect(calls.map((c) => [c.cmd, c.args.query])).toEqual([
+    expect(calls.slice(0, 2).map((c) => [c.cmd, c.args.query])).toEqual([
       ['sql:load', undefined],
       ['sql:select', 'PRAGMA journal_mode = WAL'],
     ]);
+    // The stored settings are read before the frame is drawn.
+    expect(calls.some((c) => String(c.args.query).includes('FROM settings'))).toBe(true);
     act(() => root.unmount());
   });
 

@@ -4,13 +4,15 @@ import { attachDatabase, openDatabase, type DatabaseConnection } from '../shell/
 import { createErrorRecorder, installErrorRecording } from './errorRecording';
 import { MainFrame } from './MainFrame';
 import { overlayScriptId } from './overlayRoute';
+import { appStore } from './appStore';
 import { applyUiTheme } from './presets';
 import { StartupError } from './StartupError';
 
 /**
  * Starts the interface in this window: error recording first, the dark
  * theme before anything is drawn (no light flash), then either the overlay
- * window's start or the library database and the main frame. Any failure
+ * window's start or the library database, the stored settings and the main
+ * frame. Any failure
  * from opening the database on replaces the window with the start-up error
  * screen; nothing in the library has been touched by then.
  */
@@ -29,6 +31,7 @@ export async function startInterface(host: Window, container: HTMLElement): Prom
   let db: DatabaseConnection;
   try {
     db = await openDatabase();
+    await appStore.getState().init(db);
   } catch (failure) {
     console.error('start-up failed:', failure);
     record(failure);
