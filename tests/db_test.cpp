@@ -451,6 +451,7 @@ TEST_F(DbTest, DeletedFolderLeavesItsScriptsUnfiled) {
 TEST_F(DbTest, ConcurrentRequestsAreAllAnswered) {
   Library library(data);
   ASSERT_TRUE(library.load().ok);
+  ASSERT_TRUE(library.execute("PRAGMA journal_mode = WAL").ok);  // as the interface runs it
   constexpr int kThreads = 6, kEach = 40;
   std::atomic<int> failures = 0;
   std::vector<std::thread> windows;
@@ -475,6 +476,7 @@ TEST_F(DbTest, ClosingFinishesQueuedWork) {
   {
     Library library(data);
     ASSERT_TRUE(library.load().ok);
+    ASSERT_TRUE(library.execute("PRAGMA journal_mode = WAL").ok);
     for (int i = 0; i < kWrites; ++i) {
       library.router.dispatch("sql:execute",
                               {{"db", kLibrary},

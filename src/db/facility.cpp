@@ -100,7 +100,7 @@ Result<Json> Facility::load(const std::string& name, const std::string& file_nam
   const auto failure = [&name](const std::string& reason) { return Error{"could not load " + name + ": " + reason}; };
   std::error_code error;
   std::filesystem::create_directories(data_folder_, error);
-  if (error) return failure("could not create the data folder " + data_folder_.string() + ": " + error.message());
+  if (error) return failure("could not create the data folder " + utf8_path(data_folder_) + ": " + error.message());
 
   auto opened = open_database(data_folder_ / file_name);
   if (!opened.ok()) return failure(opened.error());

@@ -10,11 +10,16 @@ namespace {
 constexpr int kBusyTimeoutMs = 5000;
 }  // namespace
 
+std::string utf8_path(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
 Error last_error(sqlite3* connection) { return Error{sqlite3_errmsg(connection)}; }
 
 Result<Connection> open_database(const std::filesystem::path& file) {
   sqlite3* raw = nullptr;
-  const int code = sqlite3_open_v2(file.string().c_str(), &raw,
+  const int code = sqlite3_open_v2(utf8_path(file).c_str(), &raw,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   Connection connection(raw);
   if (code != SQLITE_OK) {

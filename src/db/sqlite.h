@@ -33,6 +33,10 @@ Result<Statement> prepare(sqlite3* connection, std::string_view sql, std::size_t
 // Runs SQL text of any number of statements that answer no rows.
 Status run_script(sqlite3* connection, std::string_view sql);
 
+// A path as UTF-8 text: what SQLite takes for file names on every platform,
+// and what failure texts carry.
+std::string utf8_path(const std::filesystem::path& path);
+
 // The connection's last error, as SQLite words it.
 Error last_error(sqlite3* connection);
 
