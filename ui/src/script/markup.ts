@@ -102,6 +102,7 @@ const NON_BLANK = /\S/;
 
 /** The title of a heading line, or null when the line is not a heading. */
 function headingTitle(line: string): string | null {
+  if (!line.includes('##')) return null;
   const opener = HEADING_OPENER.exec(line);
   if (opener === null) return null;
   const rest = line.slice(opener[0].length);
@@ -131,7 +132,7 @@ export function parseScript(body: string): ScriptBlock[] {
     if (title !== null) {
       close();
       blocks.push({ type: 'heading', id: `s${headings++}`, text: title });
-    } else if (!NON_BLANK.test(line)) {
+    } else if (line.length === 0 || !NON_BLANK.test(line)) {
       close();
     } else if (paragraph === null) {
       paragraph = parseInline(line);

@@ -5,13 +5,13 @@ export function scriptPlainText(blocks: readonly ScriptBlock[]): string {
   const paragraphs: string[] = [];
   for (const block of blocks) {
     if (block.type !== 'paragraph') continue;
-    let text = '';
+    const parts: string[] = [];
     for (const inline of block.inlines) {
-      text += inline.t === 'text' || inline.t === 'em' ? inline.v : ' ';
+      parts.push(inline.t === 'text' || inline.t === 'em' ? inline.v : ' ');
     }
-    paragraphs.push(text);
+    paragraphs.push(parts.join(''));
   }
-  return paragraphs.join('\n').replace(/[ \t]+/g, ' ').trim();
+  return paragraphs.join('\n').replace(/[ \t]{2,}|\t/g, ' ').trim();
 }
 
 /** Runs that start with a letter or digit and go on through letters, digits, apostrophes and hyphens. */

@@ -1,7 +1,7 @@
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
 import { parseScript } from './markup';
-import { buildPrompterWords, endsSentence, type PrompterItem } from './prompterWords';
+import { buildPrompterWords, endsSentence, isWhiteSpace, type PrompterItem } from './prompterWords';
 
 const itemsOf = (body: string): PrompterItem[] =>
   buildPrompterWords(parseScript(body)).blocks.flatMap((block) => (block.type === 'paragraph' ? block.items : []));
@@ -101,5 +101,15 @@ describe('endsSentence', () => {
     ['', false],
   ])('%s → %s', (piece, expected) => {
     expect(endsSentence(piece)).toBe(expected);
+  });
+});
+
+describe('isWhiteSpace', () => {
+  it('agrees with the white-space class of regular expressions on every UTF-16 code unit', () => {
+    const disagreements: number[] = [];
+    for (let code = 0; code <= 0xffff; code++) {
+      if (isWhiteSpace(code) !== /\s/.test(String.fromCharCode(code))) disagreements.push(code);
+    }
+    expect(disagreements).toEqual([]);
   });
 });
