@@ -69,6 +69,7 @@ describe('buildPrompterWords', () => {
   it('never throws; words are numbered 0, 1, 2, … and hold a letter or digit and no space', () => {
     const body = fc.oneof(
       fc.string({ unit: 'grapheme', maxLength: 300 }),
+      fc.string({ unit: 'binary', maxLength: 300 }),
       fc.array(fc.constantFrom('word', ' ', '\n', '\r', '**', '[PAUSE]', '[NOTE:', ']', '## ', '.', '…', '—', '\u2028'), {
         maxLength: 60,
       }).map((parts) => parts.join('')),
