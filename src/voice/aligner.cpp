@@ -45,12 +45,25 @@ std::u32string code_points(std::string_view text) {
   return out;
 }
 
-// Levenshtein distance of a and b, or anything above limit once it is sure to
-// exceed it: only distances up to the limit change a similarity that matters.
+// Whether a and b, known to differ, are one insertion, deletion or substitution apart.
+bool one_edit_apart(std::u32string_view a, std::u32string_view b) {
+  if (a.size() > b.size()) std::swap(a, b);
+  if (b.size() - a.size() > 1) return false;
+  std::size_t k = 0;
+  while (k < a.size() && a[k] == b[k]) ++k;
+  if (a.size() == b.size()) return a.substr(k + 1) == b.substr(k + 1);
+  return a.substr(k) == b.substr(k + 1);
+}
+
+// Levenshtein distance of two different texts, or anything above limit once
+// it is sure to exceed it: only distances up to the limit change a similarity
+// that matters. Most word pairs are settled by the cheap cases.
 std::size_t bounded_distance(std::u32string_view a, std::u32string_view b, std::size_t limit) {
+  if (limit == 0) return 1;
+  if (limit == 1) return one_edit_apart(a, b) ? 1 : 2;
   if (a.size() > b.size()) std::swap(a, b);
   constexpr std::size_t stack_columns = 64;
-  std::array<std::size_t, stack_columns + 1> stack_row{};
+  std::array<std::size_t, stack_columns + 1> stack_row;  // filled below before any read
   std::vector<std::size_t> heap_row;
   std::size_t* row = stack_row.data();
   if (a.size() > stack_columns) {
@@ -65,7 +78,7 @@ std::size_t bounded_distance(std::u32string_view a, std::u32string_view b, std::
     for (std::size_t k = 1; k <= a.size(); ++k) {
       const std::size_t above = row[k];
       const std::size_t substitute = diagonal_before + (a[k - 1] == b[i - 1] ? 0 : 1);
-      row[k] = std::min({above + 1, row[k - 1] + 1, substitute});
+      row[k] = std::min(std::min(above, row[k - 1]) + 1, substitute);
       diagonal_before = above;
       row_min = std::min(row_min, row[k]);
     }
@@ -101,6 +114,9 @@ Aligner::Aligner(TokenList script, std::uint64_t start_word, float gate, std::fi
   token_chars_.reserve(state_.tokens.size());
   for (const auto& token : state_.tokens) token_chars_.push_back(code_points(token.text));
   word_chars_.resize(words_used);
+  std::vector<std::size_t> limits;
+  for (std::size_t longest = 0; longest <= 64; ++longest) limits.push_back(distance_limit(longest));
+  distance_limits_ = std::move(limits);
 }
 
 void Aligner::note_level(float level, std::uint64_t now) {
@@ -268,15 +284,23 @@ double Aligner::similarity(Language lang, std::size_t word, const ScriptToken& t
   const std::u32string& b = token_chars_[position];
   if (a == b) return 1.0;
   const std::size_t longest = std::max(a.size(), b.size());
-  const auto sim = [&](std::size_t distance) {
-    return 1.0 - static_cast<double>(distance) / static_cast<double>(longest);
-  };
-  std::size_t limit = 0;
-  while (limit < longest && sim(limit + 1) >= config_.match_threshold) ++limit;
+  const std::size_t limit = distance_limit(longest);
   const std::size_t gap = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
   if (gap > limit) return 0;
   const std::size_t distance = bounded_distance(a, b, limit);
-  return distance > limit || sim(distance) < config_.match_threshold ? 0 : sim(distance);
+  return distance > limit ? 0 : 1.0 - static_cast<double>(distance) / static_cast<double>(longest);
+}
+
+// The largest edit distance at which two texts, the longer of `longest`
+// characters, still reach the match threshold.
+std::size_t Aligner::distance_limit(std::size_t longest) const {
+  if (longest < distance_limits_.size()) return distance_limits_[longest];
+  std::size_t limit = 0;
+  while (limit < longest &&
+         1.0 - static_cast<double>(limit + 1) / static_cast<double>(longest) >= config_.match_threshold) {
+    ++limit;
+  }
+  return limit;
 }
 
 std::optional<Aligner::Candidate> Aligner::choose(Language lang, std::size_t rows, const Window& window) const {

@@ -103,6 +103,7 @@ class Aligner {
   void fill(Language lang, std::span<const std::string> words, const Window& window);
   std::optional<Candidate> choose(Language lang, std::size_t rows, const Window& window) const;
   double similarity(Language lang, std::size_t word, const ScriptToken& token, std::size_t position) const;
+  std::size_t distance_limit(std::size_t longest) const;
   std::optional<VoiceUpdate> no_move(std::uint64_t now);
   std::optional<std::uint64_t> current_word() const;
   std::optional<float> pace() const;
@@ -116,6 +117,7 @@ class Aligner {
   std::size_t row_width_ = 0;
   std::vector<std::u32string> token_chars_;  // tokens as code points, for the edit distance
   std::vector<std::u32string> word_chars_;   // the recognised words being aligned
+  std::vector<std::size_t> distance_limits_;  // distance_limit by length, for short words
 };
 
 }  // namespace voice

@@ -10,3 +10,4 @@ target_link_libraries(sp_voice_text
 
 sp_add_test(normalize_test ${PROJECT_SOURCE_DIR}/tests/normalize_test.cpp LIBS sp_voice_text)
 sp_add_test(aligner_test ${PROJECT_SOURCE_DIR}/tests/aligner_test.cpp LIBS sp_voice_text)
+sp_add_bench(voice_text_bench ${PROJECT_SOURCE_DIR}/bench/voice_text_bench.cpp LIBS sp_voice_text)
