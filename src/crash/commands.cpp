@@ -1,0 +1,84 @@
+#include "crash/commands.h"
+
+#include <unicode/ustring.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "crash/store.h"
+
+namespace crash {
+namespace {
+
+constexpr const char* kNoDataFolder = "no data folder";
+
+bool is_report_id(std::string_view id) {
+  return !id.empty() && id.size() <= 23 &&
+         std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool is_utf8(const std::string& text) {
+  std::u16string ignored(text.size(), u'\0');
+  UErrorCode status = U_ZERO_ERROR;
+  u_strFromUTF8(ignored.data(), static_cast<int32_t>(ignored.size()), nullptr, text.data(),
+                static_cast<int32_t>(text.size()), &status);
+  return U_SUCCESS(status);
+}
+
+std::optional<std::string> read_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad() || !in.is_open() || !is_utf8(text)) return std::nullopt;
+  return text;
+}
+
+ipc::Json newest_report(const std::filesystem::path& data_folder) {
+  const auto reports = list_crash_reports(data_folder);
+  if (reports.empty()) return nullptr;
+  const auto text = read_text(reports.back());
+  if (!text) return nullptr;
+  return {{"id", reports.back().stem().string()}, {"text", *text}};
+}
+
+}  // namespace
+
+void register_commands(ipc::Router& router, const app::ProcessValues& values) {
+  const auto* process = &values;
+
+  router.add("crash_enabled", [process](const ipc::Args&, ipc::Reply reply) {
+    reply.ok(process->crashFolder && opted_in(*process->crashFolder));
+  });
+
+  router.add("crash_set_enabled", [process](const ipc::Args& args, ipc::Reply reply) {
+    const bool enabled = args.flag("enabled");
+    if (!process->crashFolder) return reply.fail(kNoDataFolder);
+    if (const auto error = set_reports_enabled(*process->crashFolder, enabled)) return reply.fail(error.message());
+    reply.ok();
+  });
+
+  router.add("crash_pending", [process](const ipc::Args&, ipc::Reply reply) {
+    reply.ok(process->crashFolder ? newest_report(*process->crashFolder) : nullptr);
+  });
+
+  router.add("crash_discard", [process](const ipc::Args& args, ipc::Reply reply) {
+    const auto id = args.text("id");
+    if (!is_report_id(id)) return reply.fail("bad id");
+    if (!process->crashFolder) return reply.fail(kNoDataFolder);
+    std::error_code error;
+    std::filesystem::remove(reports_folder(*process->crashFolder) / (id + ".txt"), error);
+    if (error) return reply.fail(error.message());
+    reply.ok();
+  });
+
+  router.add("crash_record", [process](const ipc::Args& args, ipc::Reply reply) {
+    const auto details = args.text("details");
+    if (process->crashFolder && opted_in(*process->crashFolder)) {
+      const auto error = write_crash_report(*process->crashFolder, process->appVersion, kInterfaceErrorKind, details);
+      if (error) return reply.fail(error.message());
+    }
+    reply.ok();
+  });
+}
+
+}  // namespace crash

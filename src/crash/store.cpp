@@ -1,0 +1,131 @@
+#include "crash/store.h"
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+
+#include "app/config.h"
+#include "export/fd.h"
+
+namespace crash {
+namespace {
+
+#if defined(_WIN32)
+constexpr std::string_view kSystemName = "windows";
+#elif defined(__APPLE__)
+constexpr std::string_view kSystemName = "macos";
+#else
+constexpr std::string_view kSystemName = "linux";
+#endif
+
+#if defined(__x86_64__) || defined(_M_X64)
+constexpr std::string_view kArchitecture = "x86_64";
+#elif defined(__aarch64__) || defined(_M_ARM64)
+constexpr std::string_view kArchitecture = "aarch64";
+#else
+constexpr std::string_view kArchitecture = "unknown";
+#endif
+
+std::error_code system_error(int code) { return {code, std::system_category()}; }
+
+std::string now_milliseconds() {
+  const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count();
+  return std::to_string(std::max<std::int64_t>(ms, 0));
+}
+
+// Reports are written in place (not through a temporary file): the name is
+// new for every millisecond, so there is no earlier file to protect.
+std::error_code write_file(const std::filesystem::path& path, std::string_view contents) {
+  file_export::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (!fd.valid()) return system_error(errno);
+  if (const int code = file_export::write_all(fd.get(), contents.data(), contents.size())) return system_error(code);
+  if (const int code = fd.close()) return system_error(code);
+  return {};
+}
+
+}  // namespace
+
+std::filesystem::path opt_in_flag(const std::filesystem::path& data_folder) { return data_folder / "crash-reports.on"; }
+
+std::filesystem::path reports_folder(const std::filesystem::path& data_folder) { return data_folder / "crash-reports"; }
+
+bool opted_in(const std::filesystem::path& data_folder) {
+  std::error_code error;
+  return std::filesystem::exists(std::filesystem::symlink_status(opt_in_flag(data_folder), error));
+}
+
+std::error_code set_reports_enabled(const std::filesystem::path& data_folder, bool enabled) {
+  std::error_code error;
+  if (enabled) {
+    std::filesystem::create_directories(data_folder, error);
+    return error ? error : write_file(opt_in_flag(data_folder), "1");
+  }
+  std::filesystem::remove_all(reports_folder(data_folder), error);
+  error.clear();
+  std::filesystem::remove(opt_in_flag(data_folder), error);
+  return error;
+}
+
+std::string report_header(std::string_view app_version, std::string_view kind) {
+  std::string header = app::config::kProductName;
+  header += " ";
+  header += app_version.empty() ? "?" : app_version;
+  header += "\nSystem: ";
+  header += kSystemName;
+  header += " ";
+  header += kArchitecture;
+  header += "\nKind: ";
+  header += kind;
+  header += "\n\n";
+  return header;
+}
+
+std::string cap_report(std::string content) {
+  if (content.size() <= kReportByteCap) return content;
+  std::size_t cut = kReportByteCap;
+  while (cut > 0 && (static_cast<unsigned char>(content[cut]) & 0xC0) == 0x80) --cut;
+  content.resize(cut);
+  content += kCutMark;
+  return content;
+}
+
+std::error_code write_crash_report(const std::filesystem::path& data_folder, std::string_view app_version,
+                                   std::string_view kind, std::string_view details) {
+  const auto folder = reports_folder(data_folder);
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) return error;
+
+  const auto path = folder / (now_milliseconds() + ".txt");
+  std::string content = report_header(app_version, kind);
+  content += details;
+  if (const auto failure = write_file(path, cap_report(std::move(content)))) return failure;
+  prune_crash_reports(data_folder);
+  return {};
+}
+
+std::vector<std::filesystem::path> list_crash_reports(const std::filesystem::path& data_folder) {
+  std::vector<std::filesystem::path> reports;
+  std::error_code error;
+  std::filesystem::directory_iterator entries(reports_folder(data_folder), error);
+  if (error) return reports;
+  for (; entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+    if (error) break;
+    if (is_report_name(entries->path().filename().native())) reports.push_back(entries->path());
+  }
+  std::sort(reports.begin(), reports.end());
+  return reports;
+}
+
+void prune_crash_reports(const std::filesystem::path& data_folder) {
+  const auto reports = list_crash_reports(data_folder);
+  if (reports.size() <= kReportsKept) return;
+  std::error_code ignored;
+  std::for_each(reports.begin(), reports.end() - kReportsKept,
+                [&](const auto& report) { std::filesystem::remove(report, ignored); });
+}
+
+}  // namespace crash

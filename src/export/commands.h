@@ -1,0 +1,12 @@
+#pragma once
+#include "ipc/blocking_pool.h"
+#include "ipc/router.h"
+
+namespace file_export {
+
+// Registers write_text_file and export_scripts. Arguments are checked on the
+// dispatching thread; the file work runs on `pool`, which must outlive the
+// router.
+void register_commands(ipc::Router& router, ipc::BlockingPool& pool);
+
+}  // namespace file_export

@@ -1,0 +1,60 @@
+// Installs the crash hook over a data folder and then fails in the way its
+// second argument names, so tests can look at what a real crash leaves:
+//   crash_child <data-folder> null|thread-null|throw|throw-long|abort|chained
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "crash/hook.h"
+
+namespace {
+
+const char* g_marker_path = nullptr;
+
+// A handler that was there before the hook; it must still run after it.
+void earlier_handler(int signal) {
+  const int fd = ::open(g_marker_path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd >= 0) {
+    [[maybe_unused]] const auto written = ::write(fd, "earlier handler ran\n", 20);
+    ::close(fd);
+  }
+  ::signal(signal, SIG_DFL);
+}
+
+int* volatile g_nowhere = nullptr;
+
+}  // namespace
+
+// Exported, not inlined: the backtrace in the report names them.
+extern "C" __attribute__((noinline)) void crash_child_write_through_null() { *g_nowhere = 1; }
+extern "C" __attribute__((noinline)) void crash_child_throw(std::size_t length) {
+  throw std::runtime_error(length == 0 ? std::string("script library went away") : std::string(length, 'x'));
+}
+extern "C" __attribute__((noinline)) void crash_child_abort() { std::abort(); }
+
+int main(int argc, char** argv) {
+  if (argc != 3) return 2;
+  const std::string folder = argv[1];
+  const std::string_view mode = argv[2];
+
+  const std::string marker = folder + "/earlier-handler-ran";
+  g_marker_path = marker.c_str();
+  if (mode == "chained") ::signal(SIGSEGV, earlier_handler);
+
+  crash::install_hook(app::ProcessValues{folder, "1.1.0"});
+
+  if (mode == "null" || mode == "chained") crash_child_write_through_null();
+  if (mode == "thread-null") std::thread(crash_child_write_through_null).join();
+  if (mode == "throw") crash_child_throw(0);
+  if (mode == "throw-long") crash_child_throw(20'000);
+  if (mode == "abort") crash_child_abort();
+  return 3;
+}

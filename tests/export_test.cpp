@@ -1,0 +1,325 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <random>
+#include <thread>
+
+#include "export/atomic_write.h"
+#include "export/commands.h"
+#include "export/export_name.h"
+#include "export/folder_export.h"
+
+namespace fs = std::filesystem;
+using file_export::ExportFile;
+using ipc::Json;
+
+namespace {
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "sp-export-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+  fs::path operator/(const fs::path& name) const { return path_ / name; }
+
+ private:
+  fs::path path_;
+};
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void put_file(const fs::path& path, const std::string& contents) {
+  std::ofstream(path, std::ios::binary) << contents;
+}
+
+std::vector<std::string> folder_names(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+TEST(TemporarySibling, ReplacesTheExtension) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Talk.txt", "Talk.svp-tmp"},          {"Talk", "Talk.svp-tmp"},
+      {"a.b.md", "a.b.svp-tmp"},             {".notes", ".notes.svp-tmp"},
+      {"dir.d/Talk", "dir.d/Talk.svp-tmp"},  {"Talk.", "Talk.svp-tmp"},
+      {"x.svp-tmp", "x.svp-tmp.svp-tmp"},  // never its own scratch file
+  };
+  for (const auto& [target, temporary] : cases) {
+    EXPECT_EQ(file_export::temporary_sibling(target), fs::path(temporary)) << target;
+  }
+}
+
+TEST(WriteFileAtomically, ReplacesTheTargetAndLeavesNoTemporaryFile) {
+  TempDir dir;
+  put_file(dir / "Talk.txt", "old");
+  const std::string contents = "# Talk\n\nHello \xE2\x80\x94 world\n";
+  ASSERT_FALSE(file_export::write_file_atomically(dir / "Talk.txt", contents));
+  EXPECT_EQ(read_file(dir / "Talk.txt"), contents);
+  EXPECT_EQ(folder_names(dir.path()), std::vector<std::string>{"Talk.txt"});
+
+  ASSERT_FALSE(file_export::write_file_atomically(dir / "empty", ""));
+  EXPECT_TRUE(fs::exists(dir / "empty"));
+  EXPECT_EQ(fs::file_size(dir / "empty"), 0u);
+}
+
+TEST(WriteFileAtomically, FailureLeavesTargetAsItWas) {
+  TempDir dir;
+  fs::create_directory(dir / "Talk.txt");  // rename over a folder fails
+  fs::create_directory(dir / "blocked.svp-tmp");  // the temporary file cannot be created
+  put_file(dir / "blocked.txt", "keep me");
+
+  struct Case {
+    fs::path target;
+    std::errc error;
+  };
+  const Case cases[] = {
+      {dir / "missing" / "Talk.txt", std::errc::no_such_file_or_directory},
+      {dir / "Talk.txt", std::errc::is_a_directory},
+      {dir / "blocked.txt", std::errc::is_a_directory},
+      {"", std::errc::no_such_file_or_directory},
+      {dir.path() / "", std::errc::is_a_directory},
+  };
+  for (const auto& c : cases) {
+    const auto error = file_export::write_file_atomically(c.target, "new");
+    EXPECT_TRUE(error == c.error) << c.target << ": " << error.message();
+  }
+  EXPECT_TRUE(fs::is_directory(dir / "Talk.txt"));
+  EXPECT_EQ(read_file(dir / "blocked.txt"), "keep me");
+  EXPECT_EQ(folder_names(dir.path()), (std::vector<std::string>{"Talk.txt", "blocked.svp-tmp", "blocked.txt"}));
+}
+
+// A writer killed at any moment leaves the target either untouched or whole.
+TEST(WriteFileAtomically, KilledWriterLeavesTargetOldOrComplete) {
+  TempDir dir;
+  const auto target = dir / "big.txt";
+  const std::string old_contents = "the old export\n";
+  std::string contents(200u << 20, '\0');
+  for (std::size_t i = 0; i < contents.size(); ++i) contents[i] = static_cast<char>('a' + (i / 4093) % 26);
+
+  const auto start_writer = [&] {
+    put_file(target, old_contents);
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(file_export::write_file_atomically(target, contents) ? 1 : 0);
+    return child;
+  };
+  const auto wait_for = [](pid_t child) {
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return status;
+  };
+
+  const auto started = std::chrono::steady_clock::now();
+  const pid_t timed = start_writer();
+  ASSERT_GT(timed, 0);
+  ASSERT_EQ(wait_for(timed), 0);
+  const auto full_write = std::chrono::steady_clock::now() - started;
+  ASSERT_EQ(read_file(target), contents);
+
+  // Kill moments spread over the whole write, each at a random point of its slice.
+  constexpr int kRuns = 8;
+  std::mt19937 random(std::random_device{}());
+  std::uniform_real_distribution<double> within_slice(0.0, 1.0);
+  int untouched = 0;
+  int complete = 0;
+  int killed = 0;
+  for (int run = 0; run < kRuns; ++run) {
+    const pid_t child = start_writer();
+    ASSERT_GT(child, 0);
+    const auto delay = std::chrono::duration_cast<std::chrono::microseconds>(
+        full_write * ((run + within_slice(random)) / kRuns));
+    std::this_thread::sleep_for(delay);
+    ::kill(child, SIGKILL);
+    if (WIFSIGNALED(wait_for(child))) ++killed;
+
+    const auto now = read_file(target);
+    if (now == old_contents) {
+      ++untouched;
+    } else {
+      ASSERT_EQ(now.size(), contents.size()) << "killed after " << delay.count() << " us";
+      ASSERT_TRUE(now == contents) << "killed after " << delay.count() << " us";
+      ++complete;
+    }
+  }
+  std::cout << "full write of 200 MB: " << std::chrono::duration_cast<std::chrono::milliseconds>(full_write).count()
+            << " ms; " << killed << " of " << kRuns << " writers killed before they ended; targets left untouched "
+            << untouched << ", complete " << complete << "\n";
+}
+
+TEST(SanitizeExportName, MakesWindowsSafeNames) {
+  const std::string long_title = std::string(95, 'a') + "b. . .cdefghij" + std::string(41, 'z');
+  const std::pair<std::string, std::string> cases[] = {
+      {"Intro", "Intro"},
+      {"a/b:c?d", "a-b-c-d"},
+      {"\"*<>\\|", "------"},
+      {"   ", "Untitled"},
+      {"...", "Untitled"},
+      {"", "Untitled"},
+      {"Hello...", "Hello"},
+      {"Hello. . .", "Hello"},
+      {"  two \t\n words\xE2\x80\x83here  ", "two words here"},  // U+2003 is white space
+      {"tab\x01" "bell\x7F" "nel\xC2\x85" "end", "tab bell nel end"},
+      {"CON", "_CON"},
+      {"con", "_con"},
+      {"con.notes", "_con.notes"},
+      {"Lpt9.md", "_Lpt9.md"},
+      {"nul ", "_nul"},
+      {"COM0", "COM0"},
+      {"CONSOLE", "CONSOLE"},
+      {"CON-X", "CON-X"},
+      {"Caf\xC3\xA9 \xF0\x9F\x8E\xA4 na\xC3\xAFve", "Caf\xC3\xA9 \xF0\x9F\x8E\xA4 na\xC3\xAFve"},
+      {std::string(150, 'x'), std::string(100, 'x')},
+      {long_title, std::string(95, 'a') + "b"},  // the cut lands in ". . ." which is then dropped
+      {std::string(99, 'x') + "\xC3\xA9\xC3\xA9", std::string(99, 'x') + "\xC3\xA9"},  // code points, not bytes
+  };
+  for (const auto& [title, name] : cases) EXPECT_EQ(file_export::sanitize_export_name(title), name) << title;
+}
+
+TEST(ExportFiles, ChoosesNamesThatNeverCollide) {
+  TempDir dir;
+  put_file(dir / "Existing.txt", "keep");
+  fs::create_directory(dir / "Folder.txt");
+  put_file(dir / "notes.md", "not in the way of .txt names");
+
+  const std::vector<ExportFile> files = {
+      {"Intro", "1\n"},    {"intro", "2\n"},   {"INTRO", "3\n"},    {"Existing", "4\n"},
+      {"Folder", "5\n"},   {"CON", "6\n"},     {"a/b:c?d", "7\n"},  {"", "8\n"},
+      {"Untitled", "9\n"}, {"notes", "10\n"},  {"Stra\xC3\x9F" "e", "11\n"}, {"STRASSE", "12\n"},
+  };
+  ASSERT_EQ(file_export::export_files(dir.path(), "txt", files), std::nullopt);
+
+  const std::pair<const char*, const char*> written[] = {
+      {"Intro.txt", "1\n"},         {"intro (2).txt", "2\n"},    {"INTRO (3).txt", "3\n"},
+      {"Existing (2).txt", "4\n"},  {"Folder (2).txt", "5\n"},   {"_CON.txt", "6\n"},
+      {"a-b-c-d.txt", "7\n"},       {"Untitled.txt", "8\n"},     {"Untitled (2).txt", "9\n"},
+      {"notes.txt", "10\n"},        {"Stra\xC3\x9F" "e.txt", "11\n"}, {"STRASSE.txt", "12\n"},
+  };
+  for (const auto& [name, contents] : written) EXPECT_EQ(read_file(dir / name), contents) << name;
+  EXPECT_EQ(read_file(dir / "Existing.txt"), "keep");
+  EXPECT_TRUE(fs::is_directory(dir / "Folder.txt"));
+  EXPECT_EQ(folder_names(dir.path()).size(), std::size(written) + 3);
+}
+
+TEST(ExportFiles, RefusesBeforeWritingAnything) {
+  TempDir dir;
+  put_file(dir / "plain-file", "x");
+  const std::vector<ExportFile> files = {{"Talk", "Hello\n"}};
+  const std::tuple<fs::path, const char*, const char*> cases[] = {
+      {dir.path(), "TXT", "unsupported extension: TXT"},
+      {dir.path(), ".txt", "unsupported extension: .txt"},
+      {dir.path(), "docx", "unsupported extension: docx"},
+      {dir.path(), "", "unsupported extension: "},
+      {dir / "missing", "txt", "export folder does not exist"},
+      {dir / "plain-file", "md", "export folder does not exist"},
+      {"", "md", "export folder does not exist"},
+  };
+  for (const auto& [folder, ext, failure] : cases) {
+    EXPECT_EQ(file_export::export_files(folder, ext, files), std::optional<std::string>(failure)) << ext;
+  }
+  EXPECT_EQ(folder_names(dir.path()), std::vector<std::string>{"plain-file"});
+}
+
+TEST(ExportFiles, StopsAtTheFirstFileThatCannotBeWritten) {
+  TempDir dir;
+  fs::create_directory(dir / "B.svp-tmp");
+  const std::vector<ExportFile> files = {{"A", "a"}, {"B", "b"}, {"C", "c"}};
+  EXPECT_EQ(file_export::export_files(dir.path(), "md", files), std::optional<std::string>("Is a directory"));
+  EXPECT_EQ(folder_names(dir.path()), (std::vector<std::string>{"A.md", "B.svp-tmp"}));
+}
+
+namespace {
+
+struct Answer {
+  bool ok = false;
+  Json value;
+};
+
+class ExportCommands : public ::testing::Test {
+ protected:
+  ExportCommands() { file_export::register_commands(router_, pool_); }
+
+  Answer call(std::string_view name, const Json& args) {
+    std::promise<Answer> answer;
+    auto future = answer.get_future();
+    router_.dispatch(name, args, ipc::Reply([&answer](bool ok, Json value) { answer.set_value({ok, value}); }));
+    return future.get();
+  }
+
+  TempDir dir_;
+  ipc::BlockingPool pool_{1};
+  ipc::Router router_;
+};
+
+}  // namespace
+
+TEST_F(ExportCommands, WriteTextFileWritesThroughThePool) {
+  const auto path = (dir_ / "Talk.md").string();
+  const auto answer = call("write_text_file", {{"path", path}, {"contents", "# Talk\n\nHello\n"}});
+  EXPECT_TRUE(answer.ok);
+  EXPECT_EQ(answer.value, nullptr);
+  EXPECT_EQ(read_file(path), "# Talk\n\nHello\n");
+
+  const auto failed = call("write_text_file", {{"path", (dir_ / "nope" / "x.txt").string()}, {"contents", ""}});
+  EXPECT_FALSE(failed.ok);
+  EXPECT_EQ(failed.value, "No such file or directory");
+}
+
+TEST_F(ExportCommands, ExportScriptsAnswersTheCount) {
+  const Json files = Json::array({{{"name", "Intro"}, {"contents", "a\n"}, {"extra", 1}},
+                                  {{"name", "intro"}, {"contents", "b\n"}}});
+  const auto answer = call("export_scripts", {{"dir", dir_.path().string()}, {"ext", "txt"}, {"files", files}});
+  EXPECT_TRUE(answer.ok);
+  EXPECT_EQ(answer.value, 2);
+  EXPECT_EQ(folder_names(dir_.path()), (std::vector<std::string>{"Intro.txt", "intro (2).txt"}));
+
+  const auto none = call("export_scripts", {{"dir", dir_.path().string()}, {"ext", "md"}, {"files", Json::array()}});
+  EXPECT_TRUE(none.ok);
+  EXPECT_EQ(none.value, 0);
+
+  const auto missing = call("export_scripts", {{"dir", (dir_ / "gone").string()}, {"ext", "md"}, {"files", files}});
+  EXPECT_FALSE(missing.ok);
+  EXPECT_EQ(missing.value, "export folder does not exist");
+}
+
+TEST_F(ExportCommands, RefuseArgumentsOfTheWrongShape) {
+  const auto dir = dir_.path().string();
+  const std::tuple<const char*, Json, const char*> cases[] = {
+      {"write_text_file", {{"path", 5}, {"contents", ""}}, "write_text_file: argument 'path' must be a text, got number"},
+      {"write_text_file", {{"path", dir + "/a.txt"}}, "write_text_file: argument 'contents' is missing"},
+      {"export_scripts", {{"dir", dir}, {"ext", "txt"}}, "export_scripts: argument 'files' is missing"},
+      {"export_scripts", {{"dir", dir}, {"ext", "txt"}, {"files", {{{"name", "a"}, {"contents", "b"}}, "c"}}},
+       "export_scripts: argument 'files[1]' must be a record, got text"},
+      {"export_scripts", {{"dir", dir}, {"ext", "txt"}, {"files", {{{"name", "a"}}}}},
+       "export_scripts: argument 'files[0].contents' is missing"},
+      {"export_scripts", {{"dir", dir}, {"ext", "txt"}, {"files", {{{"name", nullptr}, {"contents", "b"}}}}},
+       "export_scripts: argument 'files[0].name' must be a text, got null"},
+      {"export_scripts", {{"dir", dir}, {"ext", 1}, {"files", Json::array()}},
+       "export_scripts: argument 'ext' must be a text, got number"},
+  };
+  for (const auto& [command, args, failure] : cases) {
+    const auto answer = call(command, args);
+    EXPECT_FALSE(answer.ok) << failure;
+    EXPECT_EQ(answer.value, failure);
+  }
+  EXPECT_TRUE(fs::is_empty(dir_.path()));
+}
