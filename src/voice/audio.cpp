@@ -151,7 +151,6 @@ int on_audio(const void* input, void*, unsigned long frames, const PaStreamCallb
 // Runs on the "mic" thread until the stop flag is set or the stream dies.
 void capture_thread(std::optional<std::string> device, std::shared_ptr<ChunkQueue> queue,
                     std::shared_ptr<std::atomic<bool>> stop, std::promise<Result<std::uint32_t>> reply) {
-  name_this_thread("mic");
   PortAudioSession session;
   if (!session.ok()) {
     reply.set_value(Error{"microphone: " + session.error()});
@@ -230,6 +229,7 @@ Result<std::unique_ptr<Capture>> Capture::start(std::optional<std::string> devic
   } catch (const std::system_error& error) {
     return Error{error.what()};
   }
+  name_thread(thread, "mic");
   Result<std::uint32_t> rate = Error{"microphone thread ended"};
   try {
     rate = reply.get();
@@ -249,6 +249,6 @@ Capture::~Capture() {
   if (thread_.joinable()) thread_.join();
 }
 
-void name_this_thread(const char* name) { pthread_setname_np(pthread_self(), name); }
+void name_thread(std::thread& thread, const char* name) { pthread_setname_np(thread.native_handle(), name); }
 
 }  // namespace voice

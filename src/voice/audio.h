@@ -98,7 +98,7 @@ class Capture {
   std::uint32_t rate_;
 };
 
-// Names the calling thread as the system shows it ("mic", "voice").
-void name_this_thread(const char* name);
+// Names a thread as the system shows it ("mic", "voice").
+void name_thread(std::thread& thread, const char* name);
 
 }  // namespace voice

@@ -21,7 +21,9 @@ add_library(sp_voice STATIC
   ${CMAKE_CURRENT_LIST_DIR}/engine_vosk.cpp
   ${CMAKE_CURRENT_LIST_DIR}/engine_sphinx.cpp
   ${CMAKE_CURRENT_LIST_DIR}/wav.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/audio.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/audio.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/worker.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/service.cpp)
 target_include_directories(sp_voice PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(sp_voice
   PUBLIC sp_voice_text sp_ipc
@@ -29,3 +31,4 @@ target_link_libraries(sp_voice
 
 sp_add_test(voice_engine_test ${PROJECT_SOURCE_DIR}/tests/voice_engine_test.cpp LIBS sp_voice)
 sp_add_test(voice_audio_test ${PROJECT_SOURCE_DIR}/tests/voice_audio_test.cpp LIBS sp_voice)
+sp_add_test(voice_service_test ${PROJECT_SOURCE_DIR}/tests/voice_service_test.cpp LIBS sp_voice)

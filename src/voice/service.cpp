@@ -1,0 +1,216 @@
+#include "voice/service.h"
+
+#include <cmath>
+
+namespace voice {
+
+namespace {
+
+// Decodes one field of a nested record, naming it by its path.
+class Fields {
+ public:
+  Fields(const ipc::Args& args, const ipc::Json& record, std::string path)
+      : args_(args), record_(record), path_(std::move(path)) {
+    if (!record_.is_object()) {
+      args_.fail(path_, "must be a record, got " + std::string(ipc::json_type_name(record_)));
+    }
+  }
+
+  const ipc::Json* find(const char* key) const {
+    const auto found = record_.find(key);
+    return found == record_.end() ? nullptr : &*found;
+  }
+  [[noreturn]] void fail(const char* key, const std::string& problem) const {
+    args_.fail(path_ + "." + key, problem);
+  }
+  const ipc::Json& require(const char* key) const {
+    const auto* value = find(key);
+    if (!value) fail(key, "is missing");
+    return *value;
+  }
+  std::string wrong(const char* expected, const ipc::Json& value) const {
+    return "must be " + std::string(expected) + ", got " + std::string(ipc::json_type_name(value));
+  }
+
+ private:
+  const ipc::Args& args_;
+  const ipc::Json& record_;
+  std::string path_;
+};
+
+ScriptWord decode_word(const ipc::Args& args, const ipc::Json& record, const std::string& path) {
+  const Fields fields(args, record, path);
+  ScriptWord word;
+  const auto& text = fields.require("text");
+  if (!text.is_string()) fields.fail("text", fields.wrong("a text", text));
+  word.text = text.get<std::string>();
+  const auto& lang = fields.require("lang");
+  if (!lang.is_string()) fields.fail("lang", fields.wrong("a text", lang));
+  const auto parsed = parse_language(lang.get<std::string>());
+  if (!parsed) fields.fail("lang", "must be \"en\" or \"es\", got \"" + lang.get<std::string>() + "\"");
+  word.lang = *parsed;
+  if (const auto* start = fields.find("sentence_start"); start && !start->is_null()) {
+    if (!start->is_boolean()) fields.fail("sentence_start", fields.wrong("a flag", *start));
+    word.sentence_start = start->get<bool>();
+  }
+  return word;
+}
+
+std::uint64_t decode_start_word(const Fields& fields, const ipc::Json& value) {
+  if (value.is_number_unsigned()) return value.get<std::uint64_t>();
+  if (value.is_number_integer()) {
+    if (value.get<std::int64_t>() < 0) fields.fail("startWord", "must not be negative");
+    return static_cast<std::uint64_t>(value.get<std::int64_t>());
+  }
+  if (value.is_number_float()) {
+    const double d = value.get<double>();
+    if (!std::isfinite(d) || std::floor(d) != d || d < 0 || d > 1.8e19) {
+      fields.fail("startWord", "must be a non-negative whole number");
+    }
+    return static_cast<std::uint64_t>(d);
+  }
+  fields.fail("startWord", fields.wrong("a whole number", value));
+}
+
+}  // namespace
+
+StartArgs decode_start_args(const ipc::Args& args) {
+  const Fields fields(args, args.object("args"), "args");
+  StartArgs out;
+  if (const auto* device = fields.find("device"); device && !device->is_null()) {
+    if (!device->is_string()) fields.fail("device", fields.wrong("a text or null", *device));
+    out.device = device->get<std::string>();
+  }
+  const auto& gate = fields.require("gate");
+  if (!gate.is_number() || !std::isfinite(gate.get<double>())) fields.fail("gate", fields.wrong("a number", gate));
+  out.gate = static_cast<float>(gate.get<double>());
+  if (const auto* words = fields.find("words"); words && !words->is_null()) {
+    if (!words->is_array()) fields.fail("words", fields.wrong("a list", *words));
+    for (std::size_t i = 0; i < words->size(); ++i) {
+      out.words.push_back(decode_word(args, (*words)[i], "args.words[" + std::to_string(i) + "]"));
+    }
+  }
+  if (const auto* start = fields.find("startWord"); start && !start->is_null()) {
+    out.start_word = decode_start_word(fields, *start);
+  }
+  return out;
+}
+
+Service::Service(ipc::EventSink& events, ipc::BlockingPool& pool, std::filesystem::path resource_folder)
+    : events_(events),
+      pool_(pool),
+      engine_(std::make_shared<Engine>(std::move(resource_folder))),
+      lane_(std::make_unique<ipc::BlockingPool>(1)) {}
+
+Service::~Service() {
+  lane_.reset();  // queued commands finish first, so none starts a run after this
+  stop_current();
+}
+
+void Service::register_commands(ipc::Router& router) {
+  router.add("voice_available", [this](const ipc::Args&, ipc::Reply reply) {
+    pool_.submit([engine = engine_, reply] {
+      const auto problem = engine->models_available();
+      problem ? reply.fail(*problem) : reply.ok();
+    });
+  });
+  router.add("voice_devices", [this](const ipc::Args&, ipc::Reply reply) {
+    pool_.submit([reply] {
+      ipc::Json devices = ipc::Json::array();
+      for (const auto& d : list_devices()) {
+        devices.push_back({{"id", d.id}, {"name", d.name}, {"is_default", d.is_default}});
+      }
+      reply.ok(std::move(devices));
+    });
+  });
+  router.add("voice_start", [this](const ipc::Args& args, ipc::Reply reply) {
+    auto decoded = decode_start_args(args);  // a decoding error fails the command here
+    lane_->submit([this, decoded = std::move(decoded), reply]() mutable { start(std::move(decoded), reply); });
+  });
+  router.add("voice_stop", [this](const ipc::Args&, ipc::Reply reply) {
+    lane_->submit([this, reply] {
+      stop_current();
+      reply.ok();
+    });
+  });
+  router.add("voice_seek", [this](const ipc::Args& args, ipc::Reply reply) {
+    const std::int64_t word = args.integer("word");
+    if (word < 0) args.fail("word", "must not be negative");
+    lane_->submit([this, word, reply] {
+      send(Seek{static_cast<std::uint64_t>(word)});
+      reply.ok();
+    });
+  });
+  router.add("voice_set_gate", [this](const ipc::Args& args, ipc::Reply reply) {
+    const auto gate = static_cast<float>(args.number("gate"));
+    lane_->submit([this, gate, reply] {
+      send(SetGate{gate});
+      reply.ok();
+    });
+  });
+}
+
+void Service::start(StartArgs args, ipc::Reply reply) {
+  stop_current();  // the old run is fully stopped before the new microphone opens
+
+  // The microphone first: its problem is reported before any model loads.
+  auto audio = std::make_shared<ChunkQueue>();
+  auto capture = Capture::start(args.device, audio);
+  if (!capture.ok()) return reply.fail(capture.error());
+  const auto rate = static_cast<float>(capture.value()->rate());
+
+  std::optional<Aligner> aligner;
+  if (!args.words.empty()) {
+    auto vocabularies = build_vocabulary(args.words);
+    for (const auto& [lang, vocabulary] : vocabularies) {
+      auto model = engine_->model_for(lang);
+      if (!model.ok()) {
+        capture.value().reset();  // the microphone is closed before the answer
+        return reply.fail(model.error());
+      }
+    }
+    aligner.emplace(build_tokens(args.words), args.start_word, args.gate, engine_->models_root(),
+                    std::move(vocabularies), rate);
+  }
+
+  Run run{std::make_shared<ControlQueue>(), std::make_shared<std::atomic<bool>>(false), {},
+          std::move(capture.value())};
+  try {
+    run.worker = std::thread([this, audio, control = run.control, stop = run.stop,
+                              aligner = std::move(aligner)]() mutable {
+      Worker worker(events_, std::move(aligner), engine_recognisers(*engine_));
+      run_worker(worker, *audio, *control, *stop, events_);
+    });
+  } catch (const std::system_error& error) {
+    run.capture.reset();
+    return reply.fail(error.what());
+  }
+  name_thread(run.worker, "voice");  // named before the answer, not whenever it gets to run
+  {
+    const std::lock_guard lock(state_mutex_);
+    stop(run_);  // a run stored meanwhile
+    run_ = std::move(run);
+  }
+  reply.ok();
+}
+
+void Service::stop(std::optional<Run>& run) {
+  if (!run) return;
+  run->stop->store(true);
+  if (run->worker.joinable()) run->worker.join();
+  run->control.reset();
+  run->capture.reset();  // sets the mic thread's stop flag and joins it
+  run.reset();
+}
+
+void Service::stop_current() {
+  const std::lock_guard lock(state_mutex_);
+  stop(run_);
+}
+
+void Service::send(Control message) {
+  const std::lock_guard lock(state_mutex_);
+  if (run_) run_->control->send(message);
+}
+
+}  // namespace voice

@@ -1,0 +1,137 @@
+#include "voice/worker.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace voice {
+
+namespace {
+
+constexpr std::int64_t level_interval_ms = 66;
+constexpr auto audio_wait = std::chrono::milliseconds(200);
+
+// A 32-bit value as its shortest decimal (0.9, not 0.899999976...).
+double wire_number(float value) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  double out = 0;
+  std::from_chars(text, end, out);
+  return out;
+}
+
+}  // namespace
+
+void ControlQueue::send(Control message) {
+  const std::lock_guard lock(mutex_);
+  messages_.push_back(message);
+}
+
+std::vector<Control> ControlQueue::take_all() {
+  const std::lock_guard lock(mutex_);
+  return std::exchange(messages_, {});
+}
+
+RecogniserFactory engine_recognisers(Engine& engine) {
+  return [&engine](Language lang, const Vocabulary& vocabulary, float rate) -> Result<std::unique_ptr<Recogniser>> {
+    auto model = engine.model_for(lang);
+    if (!model.ok()) return Error{model.error()};
+    return Engine::new_recogniser(*model.value(), rate, vocabulary);
+  };
+}
+
+ipc::Json level_payload(float level) {
+  return {{"level", std::isfinite(level) ? ipc::Json(wire_number(level)) : ipc::Json(nullptr)}};
+}
+
+ipc::Json update_payload(const VoiceUpdate& update) {
+  return {{"word", update.word ? ipc::Json(*update.word) : ipc::Json(nullptr)},
+          {"confidence", wire_number(update.confidence)},
+          {"state", std::string(state_name(update.state))},
+          {"wpm", update.wpm ? ipc::Json(wire_number(*update.wpm)) : ipc::Json(nullptr)}};
+}
+
+Worker::Worker(ipc::EventSink& events, std::optional<Aligner> aligner, RecogniserFactory recognisers)
+    : events_(events), aligner_(std::move(aligner)), recognisers_factory_(std::move(recognisers)) {}
+
+void Worker::apply(const Control& message, std::uint64_t now) {
+  if (!aligner_) return;
+  if (const auto* seek = std::get_if<Seek>(&message)) {
+    aligner_->seek(seek->word, now);
+  } else {
+    aligner_->set_gate(std::get<SetGate>(message).gate);
+  }
+}
+
+void Worker::on_chunk(const AudioChunk& chunk, std::uint64_t now) {
+  report_level(chunk.level, now);
+  if (aligner_) follow(chunk, now);
+}
+
+void Worker::report_level(float level, std::uint64_t now) {
+  loudest_ = std::max(loudest_, level);
+  if (static_cast<std::int64_t>(now) - last_level_report_ < level_interval_ms) return;
+  events_.emit("voice-level", level_payload(loudest_));
+  loudest_ = 0;
+  last_level_report_ = static_cast<std::int64_t>(now);
+}
+
+void Worker::follow(const AudioChunk& chunk, std::uint64_t now) {
+  std::vector<VoiceUpdate> updates;
+  const auto queue = [&updates](std::optional<VoiceUpdate> update) {
+    if (update) updates.push_back(*update);
+  };
+  aligner_->note_level(chunk.level, now);
+  queue(aligner_->evaluate_state(now));
+  const auto languages = aligner_->window_languages();
+  keep_recognisers(languages);
+  for (const Language lang : languages) {
+    const auto found = recognisers_.find(lang);
+    if (found == recognisers_.end()) continue;
+    const Recognition heard = Engine::recognise(*found->second, chunk.samples);
+    queue(aligner_->feed(lang, heard.text, heard.final, now));
+  }
+  for (const auto& update : updates) events_.emit("voice-update", update_payload(update));
+}
+
+// One recogniser per language in the window: a language that leaves is
+// dropped (its utterance ends), one that returns gets a fresh recogniser.
+void Worker::keep_recognisers(const std::vector<Language>& languages) {
+  std::erase_if(recognisers_, [&](const auto& entry) {
+    return std::find(languages.begin(), languages.end(), entry.first) == languages.end();
+  });
+  const AlignerState& state = aligner_->state();
+  for (const Language lang : languages) {
+    if (recognisers_.contains(lang)) continue;
+    const auto vocabulary = state.vocabularies.find(lang);
+    const Vocabulary empty;
+    auto made = recognisers_factory_(lang, vocabulary != state.vocabularies.end() ? vocabulary->second : empty,
+                                     state.sample_rate);
+    if (!made.ok()) {
+      std::fprintf(stderr, "voice: %s\n", made.error().c_str());  // tried again with the next chunk
+      continue;
+    }
+    recognisers_.emplace(lang, std::move(made.value()));
+  }
+}
+
+void run_worker(Worker& worker, ChunkQueue& audio, ControlQueue& control, const std::atomic<bool>& stop,
+                ipc::EventSink& events) {
+  const auto started = std::chrono::steady_clock::now();
+  const auto now = [started] {
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count());
+  };
+  for (;;) {
+    for (const auto& message : control.take_all()) worker.apply(message, now());
+    auto received = audio.receive_for(audio_wait);
+    if (std::holds_alternative<ChunkQueue::Closed>(received)) {
+      events.emit("voice-error", {{"message", "microphone stopped"}});
+      return;
+    }
+    if (const auto* chunk = std::get_if<AudioChunk>(&received)) worker.on_chunk(*chunk, now());
+    if (stop.load()) return;
+  }
+}
+
+}  // namespace voice

@@ -1,0 +1,82 @@
+#pragma once
+// The voice worker: per audio chunk, level reports, the aligner and one
+// recogniser per language in the aligner's window. The service runs it on the
+// "voice" thread with the microphone; the voice tool runs the same code on a
+// WAV file.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "ipc/events.h"
+#include "voice/aligner.h"
+#include "voice/audio.h"
+#include "voice/engine.h"
+
+namespace voice {
+
+struct Seek {
+  std::uint64_t word = 0;
+};
+struct SetGate {
+  float gate = 0;
+};
+using Control = std::variant<Seek, SetGate>;
+
+// Interface commands -> worker; unbounded, never blocks the sender for long.
+class ControlQueue {
+ public:
+  void send(Control message);
+  std::vector<Control> take_all();
+
+ private:
+  std::mutex mutex_;
+  std::vector<Control> messages_;
+};
+
+// Builds the recogniser of one language (the engine, or a scripted one in tests).
+using RecogniserFactory =
+    std::function<Result<std::unique_ptr<Recogniser>>(Language lang, const Vocabulary& vocabulary, float rate)>;
+
+// The real factory: the language's model from the engine's cache, then a grammar recogniser.
+RecogniserFactory engine_recognisers(Engine& engine);
+
+// Event payloads on the wire.
+ipc::Json level_payload(float level);
+ipc::Json update_payload(const VoiceUpdate& update);
+
+class Worker {
+ public:
+  // Without an aligner the run is a microphone test: levels only.
+  Worker(ipc::EventSink& events, std::optional<Aligner> aligner, RecogniserFactory recognisers);
+
+  // `now`: milliseconds since the worker started.
+  void apply(const Control& message, std::uint64_t now);
+  void on_chunk(const AudioChunk& chunk, std::uint64_t now);
+
+ private:
+  void report_level(float level, std::uint64_t now);
+  void follow(const AudioChunk& chunk, std::uint64_t now);
+  void keep_recognisers(const std::vector<Language>& languages);
+
+  ipc::EventSink& events_;
+  std::optional<Aligner> aligner_;
+  RecogniserFactory recognisers_factory_;
+  std::map<Language, std::unique_ptr<Recogniser>> recognisers_;
+  float loudest_ = 0;
+  // The first chunk is reported at once: the last report was "a second ago".
+  std::int64_t last_level_report_ = -1000;
+};
+
+// The "voice" thread's loop: control messages, then up to 200 ms for a chunk;
+// a closed audio queue emits "microphone stopped"; the stop flag ends it quietly.
+void run_worker(Worker& worker, ChunkQueue& audio, ControlQueue& control, const std::atomic<bool>& stop,
+                ipc::EventSink& events);
+
+}  // namespace voice

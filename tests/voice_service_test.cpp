@@ -1,0 +1,359 @@
+// The voice service: argument decoding, the worker with a scripted
+// recogniser, the worker loop's endings, and whole runs on a virtual microphone.
+#include "voice/service.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <deque>
+#include <fstream>
+#include <future>
+#include <limits>
+#include <sstream>
+
+#include "voice_data/support.h"
+
+namespace voice {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Event {
+  std::string name;
+  ipc::Json payload;
+};
+
+class RecordingSink : public ipc::EventSink {
+ public:
+  void emit(std::string_view event, const ipc::Json& payload) override {
+    {
+      const std::lock_guard lock(mutex_);
+      events_.push_back({std::string(event), payload});
+    }
+    changed_.notify_all();
+  }
+  std::vector<Event> events() {
+    const std::lock_guard lock(mutex_);
+    return events_;
+  }
+  std::vector<Event> named(const std::string& name) {
+    std::vector<Event> out;
+    for (auto& e : events()) {
+      if (e.name == name) out.push_back(e);
+    }
+    return out;
+  }
+  // Waits until an event of that name has arrived (or the time is up).
+  bool wait_for(const std::string& name, std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, limit, [&] {
+      return std::any_of(events_.begin(), events_.end(), [&](const Event& e) { return e.name == name; });
+    });
+  }
+  void clear() {
+    const std::lock_guard lock(mutex_);
+    events_.clear();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<Event> events_;
+};
+
+struct Answer {
+  bool ok = false;
+  ipc::Json value;
+};
+
+Answer call(ipc::Router& router, const std::string& command, const ipc::Json& args) {
+  auto promise = std::make_shared<std::promise<Answer>>();
+  auto future = promise->get_future();
+  router.dispatch(command, args, ipc::Reply([promise](bool ok, ipc::Json value) {
+                    promise->set_value({ok, std::move(value)});
+                  }));
+  if (future.wait_for(30s) != std::future_status::ready) return {false, "no answer within 30 s"};
+  return future.get();
+}
+
+// Names of this process's threads, as the system shows them.
+std::vector<std::string> thread_names() {
+  std::vector<std::string> names;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    names.push_back(name);
+  }
+  return names;
+}
+long threads_named(const std::string& name) {
+  const auto names = thread_names();
+  return std::count(names.begin(), names.end(), name);
+}
+
+ipc::Json words_json(const std::vector<std::pair<std::string, std::string>>& words) {
+  ipc::Json out = ipc::Json::array();
+  bool first = true;
+  for (const auto& [text, lang] : words) {
+    out.push_back({{"text", text}, {"lang", lang}, {"sentence_start", first}});
+    first = false;
+  }
+  return out;
+}
+
+TEST(VoiceStartArgs, DecodingErrorsNameTheFieldAndTheProblem) {
+  const struct {
+    ipc::Json args;
+    std::string error;
+  } cases[] = {
+      {ipc::Json::object(), "voice_start: argument 'args' is missing"},
+      {{{"args", 5}}, "voice_start: argument 'args' must be a record, got number"},
+      {{{"args", ipc::Json::object()}}, "voice_start: argument 'args.gate' is missing"},
+      {{{"args", {{"gate", "loud"}}}}, "voice_start: argument 'args.gate' must be a number, got text"},
+      {{{"args", {{"gate", 0.01}, {"device", 3}}}},
+       "voice_start: argument 'args.device' must be a text or null, got number"},
+      {{{"args", {{"gate", 0.01}, {"words", "hello"}}}},
+       "voice_start: argument 'args.words' must be a list, got text"},
+      {{{"args", {{"gate", 0.01}, {"words", {{{"lang", "en"}}}}}}},
+       "voice_start: argument 'args.words[0].text' is missing"},
+      {{{"args", {{"gate", 0.01}, {"words", {{{"text", "a"}, {"lang", "en"}}, {{"text", "b"}, {"lang", "fr"}}}}}}},
+       "voice_start: argument 'args.words[1].lang' must be \"en\" or \"es\", got \"fr\""},
+      {{{"args", {{"gate", 0.01}, {"words", {{{"text", "a"}, {"lang", "en"}, {"sentence_start", 1}}}}}}},
+       "voice_start: argument 'args.words[0].sentence_start' must be a flag, got number"},
+      {{{"args", {{"gate", 0.01}, {"words", {7}}}}}, "voice_start: argument 'args.words[0]' must be a record, got number"},
+      {{{"args", {{"gate", 0.01}, {"startWord", -1}}}}, "voice_start: argument 'args.startWord' must not be negative"},
+      {{{"args", {{"gate", 0.01}, {"startWord", 1.5}}}},
+       "voice_start: argument 'args.startWord' must be a non-negative whole number"},
+  };
+  RecordingSink sink;
+  ipc::BlockingPool pool(1);
+  Service service(sink, pool, voice_test::resources());
+  ipc::Router router;
+  service.register_commands(router);
+  for (const auto& c : cases) {
+    const auto answer = call(router, "voice_start", c.args);
+    EXPECT_FALSE(answer.ok) << c.args.dump();
+    EXPECT_EQ(answer.value, c.error) << c.args.dump();
+  }
+  EXPECT_EQ(call(router, "voice_seek", {{"word", -2}}).value, "voice_seek: argument 'word' must not be negative");
+  EXPECT_EQ(call(router, "voice_set_gate", ipc::Json::object()).value, "voice_set_gate: argument 'gate' is missing");
+}
+
+TEST(VoiceStartArgs, OptionalFieldsDefault) {
+  const ipc::Json raw = {{"args", {{"gate", 0.25}, {"device", nullptr}}}};
+  const auto decoded = decode_start_args(ipc::Args("voice_start", raw));
+  EXPECT_FALSE(decoded.device);
+  EXPECT_FLOAT_EQ(decoded.gate, 0.25f);
+  EXPECT_TRUE(decoded.words.empty());
+  EXPECT_EQ(decoded.start_word, 0u);
+}
+
+// Returns one scripted text per chunk, in order; then nothing.
+class ScriptedRecogniser : public Recogniser {
+ public:
+  explicit ScriptedRecogniser(std::deque<Recognition> script) : script_(std::move(script)) {}
+  Recognition recognise(std::span<const std::int16_t>) override {
+    if (script_.empty()) return {};
+    Recognition next = script_.front();
+    script_.pop_front();
+    return next;
+  }
+
+ private:
+  std::deque<Recognition> script_;
+};
+
+AudioChunk chunk_at(float level) { return AudioChunk{std::vector<std::int16_t>(800, 0), level}; }
+
+Aligner english_aligner(const std::vector<std::string>& words, float gate) {
+  std::vector<ScriptWord> script;
+  for (const auto& w : words) script.push_back({w, Language::en, script.empty()});
+  return Aligner(build_tokens(script), 0, gate, "", build_vocabulary(script), 16000.0f);
+}
+
+TEST(Worker, ScriptedRecogniserMovesThePositionAndLevelsAreThrottled) {
+  RecordingSink sink;
+  int made = 0;
+  Worker worker(sink, english_aligner({"Hello", "world,", "this", "is", "a", "test."}, 0.01f),
+                [&made](Language, const Vocabulary& vocabulary, float) -> Result<std::unique_ptr<Recogniser>> {
+                  ++made;
+                  EXPECT_EQ(vocabulary.words().front(), "hello");
+                  return std::unique_ptr<Recogniser>(std::make_unique<ScriptedRecogniser>(std::deque<Recognition>{
+                      {"hello", false}, {"hello world", false}, {"hello world this is", true}, {"", false}}));
+                });
+  const float levels[] = {0.05f, 0.2f, 0.1f, 0.0f};
+  for (int i = 0; i < 4; ++i) worker.on_chunk(chunk_at(levels[i]), 50u * i);
+
+  EXPECT_EQ(made, 1);  // one recogniser for the run's one language, kept
+  const auto level_events = sink.named("voice-level");
+  ASSERT_EQ(level_events.size(), 2u);                // at 0 ms and 100 ms; 50 and 150 are too soon
+  EXPECT_FLOAT_EQ(level_events[0].payload["level"].get<float>(), 0.05f);
+  EXPECT_FLOAT_EQ(level_events[1].payload["level"].get<float>(), 0.2f);  // the loudest since the last report
+
+  const auto updates = sink.named("voice-update");
+  ASSERT_EQ(updates.size(), 3u);
+  EXPECT_EQ(updates[0].payload, (ipc::Json{{"word", nullptr}, {"confidence", 0.0}, {"state", "following"},
+                                           {"wpm", nullptr}}));  // voice started
+  EXPECT_EQ(updates[1].payload["word"], 1);                     // "hello world"
+  EXPECT_EQ(updates[1].payload["confidence"], 1.0);
+  EXPECT_EQ(updates[2].payload["word"], 3);  // "... this is"
+  EXPECT_EQ(updates[2].payload["state"], "following");
+}
+
+TEST(Worker, SeekAndGateReachTheAlignerAndFailedRecognisersAreRetried) {
+  RecordingSink sink;
+  int attempts = 0;
+  Worker worker(sink, english_aligner({"one", "two", "three", "four"}, 0.5f),
+                [&attempts](Language, const Vocabulary&, float) -> Result<std::unique_ptr<Recogniser>> {
+                  if (++attempts < 3) return Error{"could not start speech recogniser"};
+                  return std::unique_ptr<Recogniser>(std::make_unique<ScriptedRecogniser>(
+                      std::deque<Recognition>{{"three four", false}}));
+                });
+  worker.on_chunk(chunk_at(0.1f), 0);  // below the gate of 0.5: silent, no update
+  EXPECT_TRUE(sink.named("voice-update").empty());
+  worker.apply(SetGate{0.05f}, 10);
+  worker.apply(Seek{2}, 10);
+  worker.on_chunk(chunk_at(0.1f), 50);  // now voice; the recogniser still fails
+  worker.on_chunk(chunk_at(0.1f), 100);
+  EXPECT_EQ(attempts, 3);
+  const auto updates = sink.named("voice-update");
+  ASSERT_EQ(updates.size(), 2u);
+  EXPECT_EQ(updates[0].payload["state"], "following");
+  EXPECT_EQ(updates[1].payload["word"], 3);  // from the seek position, "three four" is read
+}
+
+TEST(Worker, MicrophoneTestReportsLevelsOnly) {
+  RecordingSink sink;
+  Worker worker(sink, std::nullopt, [](Language, const Vocabulary&, float) -> Result<std::unique_ptr<Recogniser>> {
+    ADD_FAILURE() << "a microphone test needs no recogniser";
+    return Error{"unused"};
+  });
+  worker.apply(Seek{3}, 0);  // ignored without an aligner
+  worker.on_chunk(chunk_at(std::numeric_limits<float>::infinity()), 0);  // a broken device's data
+  const auto events = sink.events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].payload, (ipc::Json{{"level", nullptr}}));
+}
+
+TEST(WorkerLoop, ClosedAudioQueueReportsMicrophoneStoppedButStopIsQuiet) {
+  const auto no_recogniser = [](Language, const Vocabulary&, float) -> Result<std::unique_ptr<Recogniser>> {
+    return Error{"unused"};
+  };
+  {
+    RecordingSink sink;
+    Worker worker(sink, std::nullopt, no_recogniser);
+    ChunkQueue audio;
+    ControlQueue control;
+    std::atomic<bool> stop{false};
+    audio.offer(chunk_at(0.3f));
+    audio.close();
+    run_worker(worker, audio, control, stop, sink);
+    const auto events = sink.events();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].name, "voice-level");  // the chunk queued before the loss still counts
+    EXPECT_EQ(events[1].name, "voice-error");
+    EXPECT_EQ(events[1].payload, (ipc::Json{{"message", "microphone stopped"}}));
+  }
+  {
+    RecordingSink sink;
+    Worker worker(sink, std::nullopt, no_recogniser);
+    ChunkQueue audio;
+    ControlQueue control;
+    std::atomic<bool> stop{true};
+    run_worker(worker, audio, control, stop, sink);  // one 200 ms wait, then it ends
+    EXPECT_TRUE(sink.events().empty());
+  }
+}
+
+// Whole runs through the commands, on the PulseAudio virtual microphone.
+class ServiceSlow : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { mic_ = std::make_unique<voice_test::VirtualMic>(); }
+  static void TearDownTestSuite() { mic_.reset(); }
+  void SetUp() override {
+    ASSERT_TRUE(mic_->ready());
+    service_.register_commands(router_);
+  }
+
+  static std::unique_ptr<voice_test::VirtualMic> mic_;
+  RecordingSink sink_;
+  ipc::BlockingPool pool_{2};
+  Service service_{sink_, pool_, voice_test::resources()};
+  ipc::Router router_;
+};
+std::unique_ptr<voice_test::VirtualMic> ServiceSlow::mic_;
+
+TEST_F(ServiceSlow, MicrophoneTestRestartAndStopJoinBothThreads) {
+  EXPECT_TRUE(call(router_, "voice_seek", {{"word", 4}}).ok);  // no run: nothing happens
+
+  const ipc::Json mic_test = {{"args", {{"gate", 0.01}}}};
+  ASSERT_TRUE(call(router_, "voice_start", mic_test).ok);
+  EXPECT_TRUE(sink_.wait_for("voice-level", 3s));
+  // The capture layer's own threads are started from "mic" and carry its name.
+  const long mic_threads = threads_named("mic");
+  EXPECT_GE(mic_threads, 1);
+  EXPECT_EQ(threads_named("voice"), 1);
+
+  // A second start stops the first run completely before opening the microphone again.
+  ASSERT_TRUE(call(router_, "voice_start", mic_test).ok);
+  EXPECT_EQ(threads_named("mic"), mic_threads);
+  EXPECT_EQ(threads_named("voice"), 1);
+
+  ASSERT_TRUE(call(router_, "voice_stop", nullptr).ok);
+  EXPECT_EQ(threads_named("mic"), 0);  // both ended before the answer
+  EXPECT_EQ(threads_named("voice"), 0);
+  EXPECT_TRUE(sink_.named("voice-error").empty());  // a stop says nothing
+  EXPECT_TRUE(sink_.named("voice-update").empty());
+  EXPECT_TRUE(call(router_, "voice_stop", nullptr).ok);  // also without a run
+}
+
+TEST_F(ServiceSlow, MissingModelFailsTheStartAndClosesTheMicrophone) {
+  const ipc::Json spanish = {{"args", {{"gate", 0.01}, {"words", words_json({{"Hola", "es"}, {"mundo", "es"}})}}}};
+  const auto answer = call(router_, "voice_start", spanish);
+  EXPECT_FALSE(answer.ok);
+  EXPECT_EQ(answer.value, "speech model 'es' is missing");
+  EXPECT_EQ(threads_named("mic"), 0);
+  EXPECT_EQ(threads_named("voice"), 0);
+  EXPECT_TRUE(call(router_, "voice_available", nullptr).ok);  // English is usable
+  const auto devices = call(router_, "voice_devices", nullptr);
+  ASSERT_TRUE(devices.ok);
+  ASSERT_TRUE(devices.value.is_array());
+  ASSERT_FALSE(devices.value.empty());
+  EXPECT_TRUE(devices.value[0]["id"].is_string());
+  EXPECT_TRUE(devices.value[0]["is_default"].is_boolean());
+}
+
+// The headline path: synthesised speech into the microphone, PocketSphinx,
+// the aligner, and updates that reach the last sentence without going back.
+TEST_F(ServiceSlow, FollowsASpokenScriptToItsLastSentence) {
+  voice_test::ScratchDir dir;
+  const std::string text =
+      "Good morning everyone. Today we look at the river project. "
+      "The water level rose again last spring. We will build a stronger wall.";
+  const auto spoken = voice_test::say(text, dir.path() / "reading.wav");
+  ASSERT_FALSE(spoken.empty());
+  std::vector<std::pair<std::string, std::string>> words;
+  std::istringstream in(text);
+  for (std::string w; in >> w;) words.emplace_back(w, "en");
+  ipc::Json request = {{"args", {{"gate", 0.01}, {"words", words_json(words)}, {"startWord", 0}}}};
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    request["args"]["words"][i]["sentence_start"] = i == 0 || words[i - 1].first.back() == '.';
+  }
+  ASSERT_TRUE(call(router_, "voice_start", request).ok);
+  mic_->play(dir.path() / "reading.wav");
+  std::this_thread::sleep_for(std::chrono::milliseconds(spoken.back().end_ms + 1500));
+  ASSERT_TRUE(call(router_, "voice_stop", nullptr).ok);
+
+  std::int64_t last = -1;
+  for (const auto& update : sink_.named("voice-update")) {
+    if (update.payload["word"].is_null()) continue;
+    const auto word = update.payload["word"].get<std::int64_t>();
+    EXPECT_GE(word, last) << "moved backwards";
+    last = std::max(last, word);
+  }
+  EXPECT_GE(last, static_cast<std::int64_t>(words.size()) - 3) << "stopped at word " << last;
+}
+
+}  // namespace
+}  // namespace voice
