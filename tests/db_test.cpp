@@ -148,7 +148,9 @@ TEST_F(DbTest, EmbeddedMigrationIsTheRepositoryFile) {
   ASSERT_EQ(migrations.size(), 1u);
   EXPECT_EQ(migrations[0].version, 1);
   EXPECT_EQ(migrations[0].description, "init");
-  EXPECT_EQ(migrations[0].sql, file_bytes(fs::path(std::getenv("SP_SOURCE_DIR")) / "src/db/migrations/0001_init.sql"));
+  const char* source_dir = std::getenv("SP_SOURCE_DIR");
+  ASSERT_NE(source_dir, nullptr) << "SP_SOURCE_DIR names the repository (ctest sets it)";
+  EXPECT_EQ(migrations[0].sql, file_bytes(fs::path(source_dir) / "src/db/migrations/0001_init.sql"));
   // The well-known SHA-256 of "abc": the checksum is a real SHA-256, not a home-made hash.
   EXPECT_EQ(db::checksum("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
@@ -255,9 +257,10 @@ TEST_F(DbTest, LoadFailsClearlyWhenTheFolderCannotBeMade) {
 
 TEST_F(DbTest, LoadRefusesNamesThatAreNotPlainFileNames) {
   Library library(data);
-  const std::vector<std::string> names = {"stelvane-prompter.db", "sqlite:", "sqlite:.", "sqlite:..", "sqlite:../escape.db",
-                                 "sqlite:a/b.db", "sqlite:/tmp/x.db", "sqlite:a\\b.db", "sqlite:C:x.db",
-                                 "sqlite:x..db", std::string("sqlite:a\nb.db"), std::string("sqlite:a\0b.db", 13)};
+  const std::vector<std::string> names = {
+      "stelvane-prompter.db", "sqlite:",       "sqlite:.",      "sqlite:..",
+      "sqlite:../escape.db",  "sqlite:a/b.db", "sqlite:/tmp/x.db", "sqlite:a\\b.db",
+      "sqlite:C:x.db",        "sqlite:x..db",  "sqlite:a\nb.db", std::string("sqlite:a\0b.db", 13)};
   for (const auto& name : names) {
     SCOPED_TRACE(name);
     const auto loaded = library.load(name);
@@ -345,7 +348,8 @@ TEST_F(DbTest, BadQueriesAndValuesFailWithClearTexts) {
       {"sql:select", query_args("  -- nothing\n", {}), "the query holds no SQL statement"},
       {"sql:select", query_args("SELEC 1", {}), "near \"SELEC\": syntax error"},
       {"sql:select", query_args("SELECT * FROM nowhere", {}), "no such table: nowhere"},
-      {"sql:execute", query_args("INSERT INTO folders (id) VALUES ($1)", {"f"}), "NOT NULL constraint failed: folders.name"},
+      {"sql:execute", query_args("INSERT INTO folders (id) VALUES ($1)", {"f"}),
+       "NOT NULL constraint failed: folders.name"},
       {"sql:select", {{"db", "sqlite:other.db"}, {"query", "SELECT 1"}}, "database not loaded: sqlite:other.db"},
   };
   for (const auto& c : cases) {

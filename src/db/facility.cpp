@@ -60,20 +60,17 @@ void Facility::register_commands(ipc::Router& router) {
       return load(name, file);
     });
   });
-  router.add("sql:execute", [this](const ipc::Args& args, ipc::Reply reply) {
-    on_database_thread(std::move(reply), [this, name = args.text("db"), query = args.text("query"),
+  add_query_command(router, "sql:execute", &execute);
+  add_query_command(router, "sql:select", &select);
+}
+
+void Facility::add_query_command(ipc::Router& router, std::string command, RunQuery run) {
+  router.add(std::move(command), [this, run](const ipc::Args& args, ipc::Reply reply) {
+    on_database_thread(std::move(reply), [this, run, name = args.text("db"), query = args.text("query"),
                                           values = parameter_values(args)]() -> Result<Json> {
       sqlite3* database = connection(name);
       if (!database) return Error{"database not loaded: " + name};
-      return execute(database, query, values);
-    });
-  });
-  router.add("sql:select", [this](const ipc::Args& args, ipc::Reply reply) {
-    on_database_thread(std::move(reply), [this, name = args.text("db"), query = args.text("query"),
-                                          values = parameter_values(args)]() -> Result<Json> {
-      sqlite3* database = connection(name);
-      if (!database) return Error{"database not loaded: " + name};
-      return select(database, query, values);
+      return run(database, query, values);
     });
   });
 }

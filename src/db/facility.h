@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "db/migrations.h"
@@ -33,7 +34,9 @@ class Facility {
 
  private:
   using Work = std::function<Result<ipc::Json>()>;
+  using RunQuery = Result<ipc::Json> (*)(sqlite3*, std::string_view, const ipc::Json&);
 
+  void add_query_command(ipc::Router& router, std::string command, RunQuery run);
   void on_database_thread(ipc::Reply reply, Work work);
   Result<ipc::Json> load(const std::string& name, const std::string& file_name);
   sqlite3* connection(const std::string& name) const;
