@@ -1,0 +1,222 @@
+// End-to-end harness: the built application under its own Xvfb, driven by
+// WebKitWebDriver through selenium-webdriver. Every app gets a fresh profile
+// (HOME, XDG_DATA_HOME, XDG_RUNTIME_DIR, ...), so its data folder starts empty.
+//
+//   const profile = await makeProfile();
+//   const app = await startApp(profile);
+//   await app.invoke('app:version')          // -> { ok: true, value: '1.1.0' }
+//   await app.quit();  await profile.dispose();
+import { execFile, spawn } from 'node:child_process';
+import { existsSync, readdirSync, readFileSync } from 'node:fs';
+import { mkdir, mkdtemp, rm } from 'node:fs/promises';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
+
+import webdriver from 'selenium-webdriver';
+import http from 'selenium-webdriver/http/index.js';
+
+export const ROOT = process.env.SP_ROOT ?? path.resolve(import.meta.dirname, '..');
+export const BUILD = process.env.SP_BUILD ?? path.join(ROOT, 'build');
+export const EXECUTABLE = path.join(BUILD, 'bin', 'stelvane-prompter');
+export const IDENTIFIER = 'com.stelvane.prompter';
+export const MINIBROWSER = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
+
+// --- the display -----------------------------------------------------------
+
+let display;
+
+// One Xvfb per test file (node --test runs each file in its own process).
+async function ensureDisplay() {
+  if (display) return display;
+  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'], {
+    stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
+  });
+  const number = await new Promise((resolve, reject) => {
+    let text = '';
+    xvfb.stdio[3].on('data', (chunk) => {
+      text += chunk;
+      if (text.includes('\n')) resolve(text.trim());
+    });
+    xvfb.on('exit', (code) => reject(new Error(`Xvfb ended with ${code}`)));
+  });
+  process.on('exit', () => xvfb.kill());
+  display = `:${number}`;
+  return display;
+}
+
+// --- profiles --------------------------------------------------------------
+
+export async function makeProfile() {
+  const base = await mkdtemp(path.join(os.tmpdir(), 'sp-e2e-'));
+  const home = path.join(base, 'home');
+  const dataHome = path.join(base, 'data');
+  const runtimeDir = path.join(base, 'run');
+  await mkdir(home, { recursive: true });
+  await mkdir(dataHome, { recursive: true });
+  await mkdir(runtimeDir, { recursive: true, mode: 0o700 });
+  const env = {
+    ...process.env,
+    DISPLAY: await ensureDisplay(),
+    HOME: home,
+    XDG_DATA_HOME: dataHome,
+    XDG_CONFIG_HOME: path.join(home, '.config'),
+    XDG_CACHE_HOME: path.join(home, '.cache'),
+    XDG_RUNTIME_DIR: runtimeDir,
+    WAYLAND_DISPLAY: '',
+    GDK_BACKEND: 'x11',
+    NO_AT_BRIDGE: '1',
+  };
+  return {
+    base,
+    env,
+    dataFolder: path.join(dataHome, IDENTIFIER),
+    socket: path.join(runtimeDir, IDENTIFIER, 'instance.sock'),
+    dispose: () => rm(base, { recursive: true, force: true }),
+  };
+}
+
+// --- WebKitWebDriver -------------------------------------------------------
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = net.createServer();
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+    server.on('error', reject);
+  });
+}
+
+async function waitForPort(port, child) {
+  for (let i = 0; i < 100; i += 1) {
+    if (child.exitCode !== null) throw new Error(`WebKitWebDriver ended with ${child.exitCode}`);
+    const open = await new Promise((resolve) => {
+      const socket = net.connect(port, '127.0.0.1', () => {
+        socket.end();
+        resolve(true);
+      });
+      socket.on('error', () => resolve(false));
+    });
+    if (open) return;
+    await sleep(100);
+  }
+  throw new Error('WebKitWebDriver did not start');
+}
+
+async function startDriver(env, browserOptions) {
+  const port = await freePort();
+  const child = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+  let output = '';
+  child.stdout.on('data', (chunk) => (output += chunk));
+  child.stderr.on('data', (chunk) => (output += chunk));
+  await waitForPort(port, child);
+  const executor = new http.Executor(new http.HttpClient(`http://127.0.0.1:${port}`));
+  const capabilities = new webdriver.Capabilities({ 'webkitgtk:browserOptions': browserOptions });
+  const driver = webdriver.WebDriver.createSession(executor, capabilities);
+  await driver.getSession();
+  await driver.manage().setTimeouts({ script: 20000 });
+  return { driver, child, output: () => output };
+}
+
+async function stopDriver({ driver, child }) {
+  await driver.quit().catch(() => {});
+  child.kill();
+  await new Promise((resolve) => (child.exitCode !== null ? resolve() : child.on('exit', resolve)));
+}
+
+// Processes started under this profile (found by its unique runtime folder),
+// so a test never touches anybody else's.
+function profileProcesses(profile) {
+  const marker = `XDG_RUNTIME_DIR=${profile.env.XDG_RUNTIME_DIR}\0`;
+  const pids = [];
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      if (`${readFileSync(`/proc/${entry}/environ`, 'latin1')}\0`.includes(marker)) pids.push(Number(entry));
+    } catch {
+      // gone, or not ours to read
+    }
+  }
+  return pids;
+}
+
+// --- the application -------------------------------------------------------
+
+/**
+ * Starts the application with --automation under a WebDriver session on its
+ * main web view, and waits until the document has loaded.
+ */
+export async function startApp(profile, { args = [] } = {}) {
+  const session = await startDriver(profile.env, { binary: EXECUTABLE, args: ['--automation', ...args] });
+  const { driver } = session;
+  await driver.wait(async () => (await driver.executeScript('return document.readyState')) === 'complete', 20000);
+  return {
+    driver,
+    profile,
+    log: session.output,
+
+    /** Runs a command through window.__SHELL__; answers { ok, value } or { ok: false, error }. */
+    invoke(cmd, args) {
+      return driver.executeAsyncScript(
+        `const [cmd, args, done] = arguments;
+         window.__SHELL__.invoke(cmd, args).then(
+           (value) => done({ ok: true, value: value === undefined ? null : value }),
+           (error) => done({ ok: false, error }));`,
+        cmd,
+        args,
+      );
+    },
+
+    /** Ends the session; the application closes its window and exits. */
+    async quit() {
+      await stopDriver(session);
+      for (let i = 0; i < 100 && existsSync(profile.socket); i += 1) await sleep(100);
+      for (const pid of profileProcesses(profile)) {
+        try {
+          process.kill(pid, 'SIGKILL');
+        } catch {
+          // already gone
+        }
+      }
+    },
+  };
+}
+
+/** A plain MiniBrowser (no shell) under WebDriver, for pages outside the application. */
+export async function startPlainBrowser(profile) {
+  const session = await startDriver(profile.env, { binary: MINIBROWSER, args: ['--automation'] });
+  return { driver: session.driver, quit: () => stopDriver(session) };
+}
+
+/** Starts the executable once more under the same profile; answers how it ended. */
+export function startAgain(profile, args = []) {
+  return new Promise((resolve) => {
+    const started = Date.now();
+    execFile(EXECUTABLE, args, { env: profile.env, timeout: 20000 }, (error, stdout, stderr) => {
+      resolve({ code: error ? (error.code ?? error.signal) : 0, stdout, stderr, ms: Date.now() - started });
+    });
+  });
+}
+
+/** Names of the top-level windows on the test display. */
+export function topLevelWindows(profile) {
+  return new Promise((resolve, reject) => {
+    execFile('xwininfo', ['-root', '-children'], { env: profile.env }, (error, stdout) => {
+      if (error) return reject(error);
+      resolve([...stdout.matchAll(/^\s+0x[0-9a-f]+ "([^"]*)"/gm)].map((match) => match[1]));
+    });
+  });
+}
+
+/** Runs the sqlite3 command-line program on a database file. */
+export function sqlite(file, sql) {
+  return new Promise((resolve, reject) => {
+    execFile('sqlite3', ['-readonly', file, sql], (error, stdout, stderr) => {
+      if (error) return reject(new Error(stderr || error.message));
+      resolve(stdout);
+    });
+  });
+}

@@ -1,0 +1,63 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "app/process_values.h"
+#include "app/windows.h"
+#include "ipc/blocking_pool.h"
+#include "ipc/router.h"
+#include "shell/bridge.h"
+#include "shell/single_instance.h"
+#include "shell/web_context.h"
+
+#ifdef SP_WITH_DB
+#include "db/facility.h"
+#endif
+#ifdef SP_WITH_VOICE
+#include "voice/service.h"
+#endif
+
+namespace app {
+
+// The application built in its start-up order (see build()). Members are
+// declared so that they are destroyed in the reverse order: windows first,
+// then the services their commands use.
+class Application {
+ public:
+  // `arguments` are kept for process:restart.
+  Application(Options options, std::vector<std::string> arguments);
+  ~Application();
+
+  enum class Start { Running, AlreadyRunning };
+  // Builds everything and opens the main window. Throws when the application
+  // cannot be built.
+  Start build();
+  void run();
+
+ private:
+  void bring_main_to_front();
+  std::optional<std::string> restart();
+  void set_up();
+  void register_command_table();
+
+  Options options_;
+  std::vector<std::string> arguments_;
+  ipc::Router router_;
+  ipc::BlockingPool pool_;
+  ProcessValues values_;
+  std::unique_ptr<shell::SingleInstance> instance_;
+#ifdef SP_WITH_DB
+  std::unique_ptr<db::Facility> database_;
+#endif
+  shell::Bridge bridge_{router_};
+#ifdef SP_WITH_VOICE
+  std::unique_ptr<voice::Service> voice_;
+#endif
+  std::unique_ptr<shell::WebContext> web_;
+  std::unique_ptr<Windows> windows_;
+};
+
+}  // namespace app

@@ -1,0 +1,51 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "shell/bridge.h"
+#include "shell/web_context.h"
+#include "shell/webview.h"
+#include "shell/window.h"
+
+namespace app {
+
+struct WindowSpec {
+  std::string label;
+  std::string title;
+  int width = 0;
+  int height = 0;
+  int min_width = 0;
+  int min_height = 0;
+  std::string document;  // path inside the application's origin
+};
+
+// The main window of the configuration.
+WindowSpec main_window_spec();
+
+// The application's open windows by label, each a window filled by its web
+// view. When the last one is gone, `on_all_closed` runs. Main thread only.
+class Windows {
+ public:
+  Windows(shell::WebContext& web, shell::Bridge& bridge, std::function<void()> on_all_closed);
+
+  // Throws std::logic_error when the label is taken.
+  shell::Window& open(const WindowSpec& spec);
+  shell::Window* find(std::string_view label) const;
+
+ private:
+  struct Open {
+    std::unique_ptr<shell::Window> window;
+    std::unique_ptr<shell::WebView> view;  // destroyed before its window
+  };
+  void forget(const std::string& label);
+
+  shell::WebContext& web_;
+  shell::Bridge& bridge_;
+  std::function<void()> on_all_closed_;
+  std::map<std::string, Open, std::less<>> open_;
+};
+
+}  // namespace app

@@ -1,0 +1,143 @@
+#include "shell/bridge.h"
+
+#include <deque>
+#include <map>
+#include <random>
+#include <set>
+
+#include "shell/main_thread.h"
+#include "shell/origin.h"
+
+namespace shell {
+namespace {
+
+// Events wait here while the document is busy between two polls; a document
+// that stopped polling (hung, or gone without a new one) must not grow memory.
+constexpr std::size_t kMaxQueuedEvents = 1024;
+
+std::string random_key() {
+  std::random_device device;
+  std::string key;
+  for (int i = 0; i < 4; ++i) {
+    char part[9];
+    std::snprintf(part, sizeof part, "%08x", static_cast<unsigned>(device()));
+    key += part;
+  }
+  return key;
+}
+
+std::string dump(const ipc::Json& value) {
+  return value.dump(-1, ' ', false, ipc::Json::error_handler_t::replace);
+}
+
+}  // namespace
+
+std::string ok_envelope(const ipc::Json& value) { return dump({{"ok", true}, {"value", value}}); }
+
+std::string fail_envelope(std::string_view text) {
+  return dump({{"ok", false}, {"error", std::string(text)}});
+}
+
+struct Bridge::Channels {
+  struct Channel {
+    std::string label;
+    std::string document;  // the script's per-document id; a new one starts afresh
+    std::set<std::string, std::less<>> listened;
+    std::deque<ipc::Json> queued;
+    Answer waiting;  // the document's standing poll
+  };
+
+  std::map<ChannelId, Channel> open;
+  ChannelId next = 1;
+
+  void deliver(std::string_view event, const ipc::Json& payload) {
+    for (auto& [id, channel] : open) {
+      if (!channel.listened.contains(event)) continue;
+      ipc::Json item = {{"event", std::string(event)}, {"payload", payload}};
+      if (channel.waiting) {
+        const Answer waiting = std::move(channel.waiting);
+        channel.waiting = nullptr;
+        waiting(ok_envelope(ipc::Json::array({std::move(item)})));
+        continue;
+      }
+      if (channel.queued.size() == kMaxQueuedEvents) channel.queued.pop_front();
+      channel.queued.push_back(std::move(item));
+    }
+  }
+};
+
+Bridge::Bridge(const ipc::Router& router)
+    : router_(router), key_(random_key()), channels_(std::make_shared<Channels>()) {}
+
+Bridge::~Bridge() = default;
+
+Bridge::ChannelId Bridge::open(std::string window_label) {
+  const ChannelId id = channels_->next++;
+  channels_->open[id].label = std::move(window_label);
+  return id;
+}
+
+void Bridge::close(ChannelId channel) { channels_->open.erase(channel); }
+
+void Bridge::receive(ChannelId id, std::string_view document_uri, std::string_view text, Answer answer) {
+  const auto found = channels_->open.find(id);
+  if (found == channels_->open.end()) return;
+  auto& channel = found->second;
+  const ipc::Json message = ipc::Json::parse(text, nullptr, false);
+  if (!is_app_origin(document_uri) || !message.is_object() || !message.contains("key") ||
+      message["key"] != key_) {
+    answer(fail_envelope("refused: the message does not come from the application's own document"));
+    return;
+  }
+  const std::string document = message.value("doc", "");
+  if (document != channel.document) {
+    channel = Channels::Channel{channel.label, document, {}, {}, nullptr};
+  }
+  const std::string kind = message.value("kind", "");
+  const auto event = message.find("event");
+  const bool has_event_name = event != message.end() && event->is_string();
+
+  if (kind == "invoke") {
+    const auto command = message.find("cmd");
+    if (command == message.end() || !command->is_string()) {
+      answer(fail_envelope("invoke: the command name must be a text"));
+      return;
+    }
+    const ipc::Json args = message.value("args", ipc::Json::object());
+    ipc::Reply reply([answer](bool ok, ipc::Json value) {
+      std::string envelope = ok ? ok_envelope(value)
+                                : fail_envelope(value.is_string() ? value.get<std::string>() : dump(value));
+      run_on_main([answer, envelope = std::move(envelope)] { answer(envelope); });
+    });
+    calling_window_ = channel.label;
+    router_.dispatch(command->get<std::string>(), args, reply);
+    calling_window_.reset();
+  } else if (kind == "listen" && has_event_name) {
+    channel.listened.insert(event->get<std::string>());
+    answer(ok_envelope(nullptr));
+  } else if (kind == "unlisten" && has_event_name) {
+    channel.listened.erase(event->get<std::string>());
+    answer(ok_envelope(nullptr));
+  } else if (kind == "poll") {
+    if (channel.waiting) channel.waiting(ok_envelope(ipc::Json::array()));
+    channel.waiting = nullptr;
+    if (channel.queued.empty()) {
+      channel.waiting = std::move(answer);
+      return;
+    }
+    ipc::Json events(ipc::Json::array());
+    for (auto& item : channel.queued) events.push_back(std::move(item));
+    channel.queued.clear();
+    answer(ok_envelope(events));
+  } else {
+    answer(fail_envelope("refused: not a message of the command channel"));
+  }
+}
+
+void Bridge::emit(std::string_view event, const ipc::Json& payload) {
+  run_on_main([channels = std::weak_ptr<Channels>(channels_), event = std::string(event), payload] {
+    if (const auto live = channels.lock()) live->deliver(event, payload);
+  });
+}
+
+}  // namespace shell

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace shell {
+
+// The toolkit on the main thread. init_toolkit() answers false when there is
+// no display to open.
+bool init_toolkit(int& argc, char**& argv);
+void run_event_loop();  // until quit_event_loop()
+void quit_event_loop();
+
+}  // namespace shell

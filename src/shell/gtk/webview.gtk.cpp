@@ -1,0 +1,138 @@
+#include <cstdio>
+#include <string>
+
+#include "shell/bridge_script.h"
+#include "shell/gtk/web_context_impl.h"
+#include "shell/gtk/webview_impl.h"
+#include "shell/gtk/window_impl.h"
+#include "shell/gtk/opener_impl.h"
+#include "shell/origin.h"
+
+namespace shell {
+
+std::uint64_t PendingReplies::add(WebKitScriptMessageReply* reply, JSCContext* context) {
+  const auto id = next_++;
+  replies_.emplace(id, Pending{std::unique_ptr<WebKitScriptMessageReply, Unref>(webkit_script_message_reply_ref(reply)),
+                               gtk::GObjectPtr<JSCContext>(JSC_CONTEXT(g_object_ref(context)))});
+  return id;
+}
+
+void PendingReplies::answer(std::uint64_t id, const std::string& envelope) {
+  const auto found = replies_.find(id);
+  if (found == replies_.end()) return;
+  gtk::GObjectPtr<JSCValue> value(jsc_value_new_string(found->second.context.get(), envelope.c_str()));
+  webkit_script_message_reply_return_value(found->second.reply.get(), value.get());
+  replies_.erase(found);
+}
+
+namespace {
+
+gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
+  auto& impl = *static_cast<WebView::Impl*>(data);
+  std::string text;
+  if (jsc_value_is_string(value)) text = gtk::GCharPtr(jsc_value_to_string(value)).get();
+  const char* uri = impl.widget ? webkit_web_view_get_uri(WEBKIT_WEB_VIEW(impl.widget)) : nullptr;
+  const auto id = impl.pending->add(reply, jsc_value_get_context(value));
+  impl.bridge.receive(impl.channel, uri ? uri : "", text,
+                      [pending = std::weak_ptr<PendingReplies>(impl.pending), id](std::string envelope) {
+                        if (const auto live = pending.lock()) live->answer(id, envelope);
+                      });
+  return TRUE;
+}
+
+// Only the application's own documents (and empty frames) load in the view;
+// a web address opens in the system browser instead.
+gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;  // the engine's default
+  auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const std::string address = uri ? uri : "";
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+      (is_app_origin(address) || is_blank_document(address))) {
+    webkit_policy_decision_use(decision);
+    return TRUE;
+  }
+  webkit_policy_decision_ignore(decision);
+  if (opens_in_browser(address)) {
+    GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
+    if (const auto error = open_in_browser(GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr, address)) {
+      std::fprintf(stderr, "Stelvane Prompter: cannot open %s: %s\n", address.c_str(), error->c_str());
+    }
+  } else {
+    std::fprintf(stderr, "Stelvane Prompter: refused to navigate to %s\n", address.c_str());
+  }
+  return TRUE;
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  // Answers still pending belong to the document that is being replaced.
+  if (event == WEBKIT_LOAD_COMMITTED) static_cast<WebView::Impl*>(data)->pending->clear();
+}
+
+void on_close(WebKitWebView*, gpointer data) {
+  auto& impl = *static_cast<WebView::Impl*>(data);
+  if (impl.close_requested) impl.close_requested();
+}
+
+gboolean on_web_process_gone(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
+  std::fprintf(stderr, "Stelvane Prompter: the web view's process ended (%s); reloading\n",
+               reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "out of memory");
+  webkit_web_view_reload(view);
+  return TRUE;
+}
+
+void on_destroy(GtkWidget*, gpointer data) { static_cast<WebView::Impl*>(data)->widget = nullptr; }
+
+}  // namespace
+
+WebView::WebView(Window& window, WebContext& context, Bridge& bridge, const WebViewOptions& options)
+    : impl_(std::make_unique<Impl>(bridge, options.label)) {
+  impl_->channel = bridge.open(options.label);
+  impl_->content.reset(webkit_user_content_manager_new());
+  WebKitUserContentManager* content = impl_->content.get();
+  const std::string handler(kMessageHandlerName);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, handler.c_str(), nullptr);
+  g_signal_connect(content, ("script-message-with-reply-received::" + handler).c_str(), G_CALLBACK(on_message),
+                   impl_.get());
+  const std::string own_documents = app_uri("*");
+  const char* const allow[] = {own_documents.c_str(), nullptr};
+  WebKitUserScript* script = webkit_user_script_new(
+      bridge_script(options.label, bridge.key()).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+
+  GtkWidget* widget = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.impl().context.get(),
+                                              "user-content-manager", content, "is-controlled-by-automation",
+                                              options.controlled_by_automation, nullptr));
+  impl_->widget = widget;
+  WebKitWebView* view = WEBKIT_WEB_VIEW(widget);
+  WebKitSettings* settings = webkit_web_view_get_settings(view);
+  // Page messages on the terminal help whoever drives the application from
+  // tests; a user never sees them.
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings, context.automation());
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), impl_.get());
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), impl_.get());
+  g_signal_connect(view, "close", G_CALLBACK(on_close), impl_.get());
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_gone), impl_.get());
+  g_signal_connect(view, "destroy", G_CALLBACK(on_destroy), impl_.get());
+  gtk_container_add(GTK_CONTAINER(window.impl().widget), widget);
+  webkit_web_view_load_uri(view, options.uri.c_str());
+}
+
+WebView::~WebView() {
+  impl_->bridge.close(impl_->channel);
+  g_signal_handlers_disconnect_by_data(impl_->content.get(), impl_.get());
+  if (impl_->widget) {
+    g_signal_handlers_disconnect_by_data(impl_->widget, impl_.get());
+    gtk_widget_destroy(impl_->widget);
+  }
+}
+
+const std::string& WebView::label() const { return impl_->label; }
+
+void WebView::on_close_requested(std::function<void()> callback) { impl_->close_requested = std::move(callback); }
+
+}  // namespace shell

@@ -1,0 +1,114 @@
+#include <gtk/gtk.h>
+
+
+#include "shell/gtk/window_impl.h"
+#include "shell/main_thread.h"
+
+namespace shell {
+
+namespace {
+
+gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+  auto& impl = *static_cast<Window::Impl*>(data);
+  if (!impl.intercept_close) return FALSE;  // let GTK destroy the window
+  impl.notify(WindowEvent::CloseRequested);
+  return TRUE;
+}
+
+gboolean on_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+  auto& impl = *static_cast<Window::Impl*>(data);
+  impl.fullscreen = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+  impl.minimized = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+  return FALSE;
+}
+
+void on_destroy(GtkWidget*, gpointer data) {
+  auto& impl = *static_cast<Window::Impl*>(data);
+  impl.widget = nullptr;
+  impl.notify(WindowEvent::Destroyed);
+}
+
+}  // namespace
+
+void Window::Impl::notify(WindowEvent event) {
+  if (const auto found = callbacks.find(event); found != callbacks.end() && found->second) found->second();
+}
+
+Window::Window(const WindowOptions& options) : impl_(std::make_unique<Impl>()) {
+  GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  impl_->widget = widget;
+  GtkWindow* window = GTK_WINDOW(widget);
+  gtk_window_set_title(window, options.title.c_str());
+  gtk_window_set_default_size(window, options.width, options.height);
+  if (options.min_width > 0 || options.min_height > 0) {
+    GdkGeometry geometry{};
+    geometry.min_width = options.min_width;
+    geometry.min_height = options.min_height;
+    gtk_window_set_geometry_hints(window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
+  }
+  g_signal_connect(widget, "delete-event", G_CALLBACK(on_delete), impl_.get());
+  g_signal_connect(widget, "window-state-event", G_CALLBACK(on_state), impl_.get());
+  g_signal_connect(widget, "destroy", G_CALLBACK(on_destroy), impl_.get());
+}
+
+Window::~Window() {
+  if (!impl_->widget) return;
+  g_signal_handlers_disconnect_by_data(impl_->widget, impl_.get());
+  gtk_widget_destroy(impl_->widget);
+}
+
+void Window::on(WindowEvent event, std::function<void()> callback) {
+  impl_->callbacks[event] = std::move(callback);
+}
+
+void Window::show() {
+  if (auto* window = impl_->window()) gtk_widget_show_all(GTK_WIDGET(window));
+}
+
+void Window::focus() {
+  if (auto* window = impl_->window()) gtk_window_present(window);
+}
+
+void Window::minimize() {
+  if (auto* window = impl_->window()) gtk_window_iconify(window);
+}
+
+void Window::unminimize() {
+  if (auto* window = impl_->window()) gtk_window_deiconify(window);
+}
+
+bool Window::is_minimized() const { return impl_->window() && impl_->minimized; }
+
+void Window::set_fullscreen(bool fullscreen) {
+  auto* window = impl_->window();
+  if (!window) return;
+  if (fullscreen) {
+    gtk_window_fullscreen(window);
+  } else {
+    gtk_window_unfullscreen(window);
+  }
+}
+
+bool Window::is_fullscreen() const { return impl_->window() && impl_->fullscreen; }
+
+void Window::set_resizable(bool resizable) {
+  if (auto* window = impl_->window()) gtk_window_set_resizable(window, resizable);
+}
+
+void Window::set_content_protected(bool) {}
+
+void Window::intercept_close(bool on) { impl_->intercept_close = on; }
+
+void Window::close() {
+  GtkWidget* widget = impl_->widget;
+  if (!widget) return;
+  // Later, not now: the request usually comes from this window's own web view,
+  // which must not be destroyed while it is still delivering the message.
+  g_object_ref(widget);
+  run_on_main([widget] {
+    gtk_widget_destroy(widget);
+    g_object_unref(widget);
+  });
+}
+
+}  // namespace shell

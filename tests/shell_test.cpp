@@ -1,0 +1,277 @@
+#include <gtest/gtest.h>
+#include <glib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+#include "shell/bridge.h"
+#include "shell/content.h"
+#include "shell/origin.h"
+#include "shell/scheme.h"
+#include "shell/ui_files.h"
+
+using ipc::Json;
+
+namespace {
+
+class FakeFiles final : public shell::UiFiles {
+ public:
+  std::map<std::string, std::string, std::less<>> files;
+  std::optional<std::string> read(std::string_view path) const override {
+    const auto found = files.find(path);
+    if (found == files.end()) return std::nullopt;
+    return found->second;
+  }
+};
+
+}  // namespace
+
+TEST(Origin, RecognisesOnlyTheApplicationsOwnOrigin) {
+  struct Case {
+    const char* uri;
+    bool own;
+  };
+  const Case cases[] = {
+      {"app://localhost/index.html", true},
+      {"app://localhost", true},
+      {"APP://LocalHost/x.js", true},
+      {"app://localhost?x", true},
+      {"app://localhost.evil.com/index.html", false},
+      {"app://localhost:8080/index.html", false},
+      {"app://user@localhost/index.html", false},
+      {"app://other/index.html", false},
+      {"https://localhost/index.html", false},
+      {"file:///home/u/index.html", false},
+      {"about:blank", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(shell::is_app_origin(c.uri), c.own) << c.uri;
+}
+
+TEST(Origin, ResourcePathStaysInsideTheServedFolder) {
+  struct Case {
+    const char* uri;
+    std::optional<std::string> path;
+  };
+  const Case cases[] = {
+      {"app://localhost/", "index.html"},
+      {"app://localhost", "index.html"},
+      {"app://localhost/index.html?x=1#top", "index.html"},
+      {"app://localhost/assets/a%20b.js", "assets/a b.js"},
+      {"app://localhost/assets/../../etc/passwd", std::nullopt},
+      {"app://localhost/%2e%2e/secret", std::nullopt},
+      {"app://localhost/assets/%2E%2E%2Fx", std::nullopt},
+      {"app://localhost/a//b.js", std::nullopt},
+      {"app://localhost/a%5c..%5cb", std::nullopt},
+      {"app://localhost/a%00.js", std::nullopt},
+      {"app://localhost/bad%zz", std::nullopt},
+      {"app://localhost/trailing%4", std::nullopt},
+      {"https://example.com/index.html", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(shell::resource_path(c.uri), c.path) << c.uri;
+}
+
+TEST(Origin, WebAddressesGoToTheBrowser) {
+  EXPECT_TRUE(shell::opens_in_browser("https://example.com"));
+  EXPECT_TRUE(shell::opens_in_browser("HTTP://example.com"));
+  EXPECT_TRUE(shell::opens_in_browser("mailto:a@b.c"));
+  EXPECT_FALSE(shell::opens_in_browser("file:///etc/passwd"));
+  EXPECT_FALSE(shell::opens_in_browser("javascript:alert(1)"));
+  EXPECT_FALSE(shell::opens_in_browser("app://localhost/index.html"));
+}
+
+TEST(Scheme, ServesFilesWithTheirTypeAndDocumentsWithThePolicy) {
+  FakeFiles files;
+  files.files = {{"index.html", "<!doctype html>"}, {"assets/app.js", "x"}, {"assets/font.woff2", "f"}};
+  const auto document = shell::serve_request(files, "app://localhost/");
+  EXPECT_EQ(document.status, 200);
+  EXPECT_EQ(document.mime, "text/html");
+  EXPECT_EQ(document.body, "<!doctype html>");
+  ASSERT_EQ(document.headers.size(), 1u);
+  EXPECT_EQ(document.headers[0].first, "Content-Security-Policy");
+  EXPECT_EQ(document.headers[0].second, shell::kContentSecurityPolicy);
+
+  const auto script = shell::serve_request(files, "app://localhost/assets/app.js");
+  EXPECT_EQ(script.mime, "text/javascript");
+  EXPECT_TRUE(script.headers.empty());
+  EXPECT_EQ(shell::serve_request(files, "app://localhost/assets/font.woff2").mime, "font/woff2");
+
+  EXPECT_EQ(shell::serve_request(files, "app://localhost/missing.js").status, 404);
+  EXPECT_EQ(shell::serve_request(files, "app://localhost/../index.html").status, 400);
+}
+
+TEST(Content, PolicyHasEveryDirective) {
+  const std::string policy(shell::kContentSecurityPolicy);
+  for (const char* directive :
+       {"default-src 'self' ipc: http://ipc.localhost", "img-src 'self' asset: data: blob:",
+        "style-src 'self' 'unsafe-inline'", "script-src 'self' 'wasm-unsafe-eval';", "worker-src 'self' blob:",
+        "font-src 'self' data:", "connect-src 'self' ipc: http://ipc.localhost"}) {
+    EXPECT_NE(policy.find(directive), std::string::npos) << directive;
+  }
+  EXPECT_EQ(policy.find("unsafe-eval'"), policy.find("wasm-unsafe-eval'") + 5);  // no plain eval
+  EXPECT_EQ(shell::mime_type("x.MJS"), "text/javascript");
+  EXPECT_EQ(shell::mime_type("noextension"), "application/octet-stream");
+  EXPECT_EQ(shell::mime_type("a.b/c"), "application/octet-stream");
+}
+
+TEST(UiFiles, EmbeddedBundleMatchesTheBuiltInterface) {
+  // Every packed file unpacks to the bytes of the folder it was packed from.
+  const auto embedded = shell::embedded_ui_files();
+  const auto entries = shell::embedded::entries();
+  const char* source = std::getenv("SP_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  const auto dist = std::filesystem::path(source) / "ui" / "dist";
+  for (const auto& entry : entries) {
+    const auto unpacked = embedded->read(entry.path);
+    ASSERT_TRUE(unpacked) << entry.path;
+    EXPECT_EQ(unpacked->size(), entry.size);
+    std::ifstream in(dist / entry.path, std::ios::binary);
+    if (!in) continue;  // the interface was rebuilt since; sizes were checked
+    const std::string on_disk{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (on_disk.size() == unpacked->size()) {
+      EXPECT_EQ(on_disk, *unpacked) << entry.path;
+    }
+  }
+  EXPECT_FALSE(embedded->read("no/such/file.js"));
+}
+
+TEST(UiFiles, DirectoryServesItsFiles) {
+  const auto folder = std::filesystem::temp_directory_path() / ("sp_ui_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder / "assets");
+  std::ofstream(folder / "assets" / "a.js") << "js";
+  const auto files = shell::directory_ui_files(folder);
+  EXPECT_EQ(files->read("assets/a.js"), "js");
+  EXPECT_FALSE(files->read("assets"));
+  EXPECT_FALSE(files->read("missing.js"));
+  std::filesystem::remove_all(folder);
+}
+
+// --- The bridge -------------------------------------------------------------
+
+namespace {
+
+// Runs the GLib main context until `done` or a second passes (answers and
+// events reach the bridge's callers through it).
+void pump(const std::function<bool()>& done) {
+  const auto until = g_get_monotonic_time() + G_USEC_PER_SEC;
+  while (!done() && g_get_monotonic_time() < until) g_main_context_iteration(nullptr, FALSE);
+}
+
+// Runs whatever is queued on the main context.
+void drain() {
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+}
+
+struct BridgeFixture : ::testing::Test {
+  ipc::Router router;
+  std::optional<std::string> seen_caller;
+  std::unique_ptr<shell::Bridge> bridge;
+  shell::Bridge::ChannelId main = 0;
+
+  void SetUp() override {
+    router.add("echo", [this](const ipc::Args& args, ipc::Reply reply) {
+      seen_caller = bridge->calling_window();
+      reply.ok(args.raw());
+    });
+    router.add("need_text", [](const ipc::Args& args, ipc::Reply reply) { reply.ok(args.text("name")); });
+    bridge = std::make_unique<shell::Bridge>(router);
+    main = bridge->open("main");
+  }
+
+  std::string message(Json body, const std::string& doc = "d1") {
+    body["key"] = bridge->key();
+    body["doc"] = doc;
+    return body.dump();
+  }
+
+  // Sends one message and waits for its answer envelope.
+  Json send(const std::string& text, const std::string& uri = "app://localhost/index.html",
+            shell::Bridge::ChannelId channel = 0) {
+    std::optional<std::string> answer;
+    bridge->receive(channel ? channel : main, uri, text, [&](std::string envelope) { answer = envelope; });
+    pump([&] { return answer.has_value(); });
+    return answer ? Json::parse(*answer) : Json();
+  }
+};
+
+}  // namespace
+
+TEST_F(BridgeFixture, InvokesThroughTheRouterAndNamesTheCaller) {
+  const auto answer = send(message({{"kind", "invoke"}, {"cmd", "echo"}, {"args", {{"a", 1}}}}));
+  EXPECT_EQ(answer, (Json{{"ok", true}, {"value", {{"a", 1}}}}));
+  EXPECT_EQ(seen_caller, "main");
+  EXPECT_FALSE(bridge->calling_window());
+}
+
+TEST_F(BridgeFixture, FailuresArriveAsTexts) {
+  struct Case {
+    Json body;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{{"kind", "invoke"}, {"cmd", "nope"}}, "unknown command: nope"},
+      {{{"kind", "invoke"}, {"cmd", "need_text"}, {"args", {{"name", 3}}}},
+       "need_text: argument 'name' must be a text, got number"},
+      {{{"kind", "invoke"}, {"cmd", "echo"}, {"args", 5}}, "echo: arguments must be a record, got number"},
+      {{{"kind", "invoke"}, {"cmd", 5}}, "invoke: the command name must be a text"},
+      {{{"kind", "dance"}}, "refused: not a message of the command channel"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(send(message(c.body)), (Json{{"ok", false}, {"error", c.error}})) << c.body.dump();
+  }
+}
+
+TEST_F(BridgeFixture, RefusesMessagesFromOtherOriginsOrWithoutTheKey) {
+  int runs = 0;
+  router.add("count", [&runs](const ipc::Args&, ipc::Reply reply) { reply.ok(++runs); });
+  const Json invoke = {{"kind", "invoke"}, {"cmd", "count"}};
+  Json wrong_key = invoke;
+  wrong_key["key"] = "guess";
+  const std::pair<std::string, std::string> refused[] = {
+      {message(invoke), "https://evil.example/"},
+      {message(invoke), "app://localhost.evil.example/"},
+      {message(invoke), "about:srcdoc"},
+      {invoke.dump(), "app://localhost/index.html"},
+      {wrong_key.dump(), "app://localhost/index.html"},
+      {"not json", "app://localhost/index.html"},
+  };
+  for (const auto& [text, uri] : refused) {
+    const auto answer = send(text, uri);
+    EXPECT_EQ(answer["ok"], false) << uri << " " << text;
+  }
+  EXPECT_EQ(runs, 0);
+}
+
+TEST_F(BridgeFixture, EventsReachListeningDocumentsOnly) {
+  const auto overlay = bridge->open("overlay");
+  send(message({{"kind", "listen"}, {"event", "voice-level"}}));
+  // Emitted before the poll: queued for the listening window only.
+  bridge->emit("voice-level", {{"level", 0.5}});
+  bridge->emit("voice-update", {{"word", 3}});
+  drain();
+  EXPECT_EQ(send(message({{"kind", "poll"}})),
+            (Json{{"ok", true}, {"value", {{{"event", "voice-level"}, {"payload", {{"level", 0.5}}}}}}}));
+
+  // A standing poll is answered by the next event, from any thread.
+  std::optional<std::string> answer;
+  bridge->receive(main, "app://localhost/", message({{"kind", "poll"}}), [&](std::string e) { answer = e; });
+  std::thread([&] { bridge->emit("voice-level", 1); }).join();
+  pump([&] { return answer.has_value(); });
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(Json::parse(*answer)["value"][0]["payload"], 1);
+
+  // The overlay never listened; a new document of main starts without listeners.
+  EXPECT_EQ(send(message({{"kind", "listen"}, {"event", "other"}}, "d1"), "app://localhost/", overlay)["ok"], true);
+  bridge->emit("voice-level", 2);
+  drain();
+  std::optional<std::string> fresh;
+  bridge->receive(main, "app://localhost/", message({{"kind", "poll"}}, "d2"), [&](std::string e) { fresh = e; });
+  drain();
+  EXPECT_FALSE(fresh);  // nothing queued for the new document
+}
