@@ -266,6 +266,54 @@ TEST(WorkerLoop, ClosedAudioQueueReportsMicrophoneStoppedButStopIsQuiet) {
   }
 }
 
+// Script words of a text, one per whitespace-separated word, sentences
+// starting after a full stop.
+std::vector<ScriptWord> script_of(const std::string& text) {
+  std::vector<ScriptWord> words;
+  std::istringstream in(text);
+  for (std::string w; in >> w;) {
+    words.push_back({w, Language::en, words.empty() || words.back().text.back() == '.'});
+  }
+  return words;
+}
+
+// The real pipeline on a recording: PocketSphinx, the aligner and the worker,
+// timed in audio milliseconds.
+TEST(ReplaySlow, FollowsASynthesisedReadingToTheEnd) {
+  voice_test::ScratchDir dir;
+  const std::string text =
+      "Thank you all for coming tonight. Our small library opened twenty years ago. "
+      "Since then it has lent more than a million books. Tonight we celebrate every reader.";
+  const auto spoken = voice_test::say(text, dir.path() / "reading.wav");
+  auto wav = read_wav(dir.path() / "reading.wav");
+  ASSERT_TRUE(wav.ok()) << wav.error();
+  const auto script = script_of(text);
+  ASSERT_EQ(spoken.size(), script.size());
+
+  Engine engine(voice_test::resources());
+  ASSERT_TRUE(engine.model_for(Language::en).ok());
+  RecordingSink sink;
+  Worker worker(sink,
+                Aligner(build_tokens(script), 0, 0.01f, engine.models_root(), build_vocabulary(script),
+                        static_cast<float>(wav.value().rate)),
+                engine_recognisers(engine));
+  std::vector<std::uint64_t> times;
+  replay_recording(wav.value(), worker, [&](std::uint64_t t) { times.push_back(t); }, false);
+  ASSERT_FALSE(times.empty());
+  EXPECT_EQ(times.front(), 50u);  // audio time at the end of the first chunk
+  EXPECT_NEAR(static_cast<double>(times.back()), 1000.0 * wav.value().samples.size() / wav.value().rate, 50);
+
+  std::int64_t last = -1;
+  for (const auto& update : sink.named("voice-update")) {
+    if (update.payload["word"].is_null()) continue;
+    const auto word = update.payload["word"].get<std::int64_t>();
+    EXPECT_GE(word, last) << "moved backwards";
+    last = std::max(last, word);
+  }
+  EXPECT_GE(last, static_cast<std::int64_t>(script.size()) - 2);
+  EXPECT_FALSE(sink.named("voice-level").empty());
+}
+
 // Whole runs through the commands, on the PulseAudio virtual microphone.
 class ServiceSlow : public ::testing::Test {
  protected:

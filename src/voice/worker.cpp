@@ -1,8 +1,10 @@
 #include "voice/worker.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <thread>
 
 namespace voice {
 
@@ -131,6 +133,33 @@ void run_worker(Worker& worker, ChunkQueue& audio, ControlQueue& control, const 
     }
     if (const auto* chunk = std::get_if<AudioChunk>(&received)) worker.on_chunk(*chunk, now());
     if (stop.load()) return;
+  }
+}
+
+void replay_recording(const Wav& wav, Worker& worker, const std::function<void(std::uint64_t)>& at_time,
+                      bool realtime) {
+  ChunkQueue queue;
+  Chunker chunker(wav.rate, wav.channels, queue);
+  const std::size_t chunk_values = static_cast<std::size_t>(wav.rate / 20) * wav.channels;
+  std::vector<float> block;
+  std::uint64_t frames_done = 0;
+  const auto started = std::chrono::steady_clock::now();
+  for (std::size_t at = 0; at < wav.samples.size(); at += chunk_values) {
+    const std::size_t n = std::min(chunk_values, wav.samples.size() - at);
+    block.resize(n);
+    std::transform(wav.samples.begin() + static_cast<std::ptrdiff_t>(at),
+                   wav.samples.begin() + static_cast<std::ptrdiff_t>(at + n), block.begin(),
+                   [](std::int16_t s) { return static_cast<float>(s) / 32768.0f; });
+    chunker.push(block);
+    frames_done += n / wav.channels;
+    const std::uint64_t now = frames_done * 1000 / wav.rate;
+    if (realtime) std::this_thread::sleep_until(started + std::chrono::milliseconds(now));
+    // One block makes at most one chunk; a short last block makes none.
+    for (auto received = queue.receive_for(std::chrono::milliseconds(0));
+         std::holds_alternative<AudioChunk>(received); received = queue.receive_for(std::chrono::milliseconds(0))) {
+      at_time(now);
+      worker.on_chunk(std::get<AudioChunk>(received), now);
+    }
   }
 }
 

@@ -18,6 +18,7 @@
 #include "voice/aligner.h"
 #include "voice/audio.h"
 #include "voice/engine.h"
+#include "voice/wav.h"
 
 namespace voice {
 
@@ -78,5 +79,12 @@ class Worker {
 // a closed audio queue emits "microphone stopped"; the stop flag ends it quietly.
 void run_worker(Worker& worker, ChunkQueue& audio, ControlQueue& control, const std::atomic<bool>& stop,
                 ipc::EventSink& events);
+
+// Feeds a recording to the worker as the microphone would (mono 50 ms chunks
+// at the file's rate), `now` being the audio time at the end of each chunk;
+// `at_time` hears that time before the chunk is processed. As fast as
+// possible, or paced like a live microphone when `realtime`.
+void replay_recording(const Wav& wav, Worker& worker, const std::function<void(std::uint64_t)>& at_time,
+                      bool realtime);
 
 }  // namespace voice

@@ -1,0 +1,146 @@
+// voice-tool replay: runs the voice worker (speech engine, aligner, level
+// reports) on a recording instead of the microphone and prints every event
+// as one JSON line, timed in milliseconds of audio:
+//
+//   voice-tool replay --words FILE.json [--start-word N] [--gate G] [--realtime]
+//                     [--resources DIR] AUDIO.wav
+//
+// FILE.json holds the `words` array of a voice_start request. The speech
+// library and models are looked up in DIR (default: the tool's own folder,
+// where the build puts vosk/ and models/).
+#include <unistd.h>
+
+#include <charconv>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "subcommands.h"
+#include "voice/worker.h"
+#include "voice_json.h"
+
+namespace voice_tool {
+
+namespace {
+
+struct Options {
+  std::string words_file;
+  std::string audio_file;
+  std::uint64_t start_word = 0;
+  float gate = 0.01f;
+  bool realtime = false;
+  std::filesystem::path resources;
+};
+
+std::filesystem::path tool_folder() {
+  std::error_code ec;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::current_path() : self.parent_path();
+}
+
+template <class T>
+T parse_number(const std::string& text, const std::string& option) {
+  T value{};
+  const auto end = text.data() + text.size();
+  const auto [ptr, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || ptr != end) throw BadInput(option + " needs a number, got '" + text + "'");
+  return value;
+}
+
+Options parse_options(std::span<const std::string> args) {
+  Options options;
+  options.resources = tool_folder();
+  const auto value = [&](std::size_t& i) -> const std::string& {
+    if (i + 1 >= args.size()) throw BadInput(args[i] + " needs a value");
+    return args[++i];
+  };
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--words") {
+      options.words_file = value(i);
+    } else if (arg == "--start-word") {
+      options.start_word = parse_number<std::uint64_t>(value(i), arg);
+    } else if (arg == "--gate") {
+      options.gate = parse_number<float>(value(i), arg);
+    } else if (arg == "--realtime") {
+      options.realtime = true;
+    } else if (arg == "--resources") {
+      options.resources = value(i);
+    } else if (arg.starts_with("--") || !options.audio_file.empty()) {
+      throw BadInput("unknown argument '" + arg + "'");
+    } else {
+      options.audio_file = arg;
+    }
+  }
+  if (options.words_file.empty()) throw BadInput("--words FILE.json is required");
+  if (options.audio_file.empty()) throw BadInput("an audio file (16-bit WAV) is required");
+  return options;
+}
+
+std::vector<voice::ScriptWord> read_words(const std::string& file) {
+  std::ifstream in(file);
+  if (!in) throw BadInput("cannot open " + file);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return script_words(parse_json(text.str(), file));
+}
+
+// Payload keys in their wire order.
+nlohmann::ordered_json ordered_payload(std::string_view event, const nlohmann::json& payload) {
+  static const std::vector<std::string> update_keys = {"word", "confidence", "state", "wpm"};
+  nlohmann::ordered_json out = nlohmann::ordered_json::object();
+  if (event == "voice-update") {
+    for (const auto& key : update_keys) out[key] = payload.at(key);
+  } else {
+    for (const auto& [key, value] : payload.items()) out[key] = value;
+  }
+  return out;
+}
+
+class LinePrinter : public ipc::EventSink {
+ public:
+  explicit LinePrinter(std::ostream& out) : out_(out) {}
+  void at(std::uint64_t t) { t_ = t; }
+  void emit(std::string_view event, const nlohmann::json& payload) override {
+    nlohmann::ordered_json line;
+    line["t"] = t_;
+    line["event"] = event;
+    line["payload"] = ordered_payload(event, payload);
+    out_ << json_line(line) << "\n";
+  }
+
+ private:
+  std::ostream& out_;
+  std::uint64_t t_ = 0;
+};
+
+}  // namespace
+
+int replay_command(std::span<const std::string> args, Io io) {
+  const Options options = parse_options(args);
+  const auto words = read_words(options.words_file);
+  auto wav = voice::read_wav(options.audio_file);
+  if (!wav.ok()) throw BadInput(wav.error());
+
+  voice::Engine engine(options.resources);
+  std::optional<voice::Aligner> aligner;
+  if (!words.empty()) {
+    auto vocabularies = voice::build_vocabulary(words);
+    for (const auto& [lang, vocabulary] : vocabularies) {
+      if (auto model = engine.model_for(lang); !model.ok()) {
+        std::cerr << "voice-tool replay: " << model.error() << "\n";
+        return 1;
+      }
+    }
+    aligner.emplace(voice::build_tokens(words), options.start_word, options.gate, engine.models_root(),
+                    std::move(vocabularies), static_cast<float>(wav.value().rate));
+  }
+  LinePrinter printer(io.out);
+  voice::Worker worker(printer, std::move(aligner), voice::engine_recognisers(engine));
+  voice::replay_recording(wav.value(), worker, [&printer](std::uint64_t t) { printer.at(t); }, options.realtime);
+  return 0;
+}
+
+}  // namespace voice_tool
