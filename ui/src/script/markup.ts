@@ -37,7 +37,9 @@ export function parseInline(line: string): Inline[] {
   let textFrom = 0;
   let at = 0;
   while (at < line.length) {
-    const match = matchAt(line, at, notes);
+    const code = line.charCodeAt(at);
+    // Every construct starts with "[" or "*".
+    const match = code === 0x5b || code === 0x2a ? matchAt(line, at, notes) : null;
     if (match === null) {
       at++;
       continue;
