@@ -110,33 +110,17 @@ TEST(WriteFileAtomically, FailureLeavesTargetAsItWas) {
 }
 
 // A writer killed at any moment leaves the target either untouched or whole.
+// Each kill waits until the temporary file has grown to a random point of
+// its own slice of the write, so the kills spread from the first bytes to the
+// flush and rename.
 TEST(WriteFileAtomically, KilledWriterLeavesTargetOldOrComplete) {
   TempDir dir;
   const auto target = dir / "big.txt";
+  const auto temporary = file_export::temporary_sibling(target);
   const std::string old_contents = "the old export\n";
   std::string contents(200u << 20, '\0');
   for (std::size_t i = 0; i < contents.size(); ++i) contents[i] = static_cast<char>('a' + (i / 4093) % 26);
 
-  const auto start_writer = [&] {
-    put_file(target, old_contents);
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(file_export::write_file_atomically(target, contents) ? 1 : 0);
-    return child;
-  };
-  const auto wait_for = [](pid_t child) {
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return status;
-  };
-
-  const auto started = std::chrono::steady_clock::now();
-  const pid_t timed = start_writer();
-  ASSERT_GT(timed, 0);
-  ASSERT_EQ(wait_for(timed), 0);
-  const auto full_write = std::chrono::steady_clock::now() - started;
-  ASSERT_EQ(read_file(target), contents);
-
-  // Kill moments spread over the whole write, each at a random point of its slice.
   constexpr int kRuns = 8;
   std::mt19937 random(std::random_device{}());
   std::uniform_real_distribution<double> within_slice(0.0, 1.0);
@@ -144,26 +128,34 @@ TEST(WriteFileAtomically, KilledWriterLeavesTargetOldOrComplete) {
   int complete = 0;
   int killed = 0;
   for (int run = 0; run < kRuns; ++run) {
-    const pid_t child = start_writer();
-    ASSERT_GT(child, 0);
-    const auto delay = std::chrono::duration_cast<std::chrono::microseconds>(
-        full_write * ((run + within_slice(random)) / kRuns));
-    std::this_thread::sleep_for(delay);
-    ::kill(child, SIGKILL);
-    if (WIFSIGNALED(wait_for(child))) ++killed;
+    put_file(target, old_contents);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(file_export::write_file_atomically(target, contents) ? 1 : 0);
+
+    // The last kill waits for the whole temporary file: it lands in the flush or around the rename.
+    const double progress = run == kRuns - 1 ? 1.0 : (run + within_slice(random)) / (kRuns - 1);
+    const auto kill_at = static_cast<std::uintmax_t>(static_cast<double>(contents.size()) * progress);
+    int status = 0;
+    for (;;) {
+      std::error_code missing;
+      if (fs::file_size(temporary, missing) >= kill_at && !missing) ::kill(child, SIGKILL);
+      if (::waitpid(child, &status, WNOHANG) == child) break;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    if (WIFSIGNALED(status)) ++killed;
 
     const auto now = read_file(target);
     if (now == old_contents) {
       ++untouched;
     } else {
-      ASSERT_EQ(now.size(), contents.size()) << "killed after " << delay.count() << " us";
-      ASSERT_TRUE(now == contents) << "killed after " << delay.count() << " us";
+      ASSERT_EQ(now.size(), contents.size()) << "killed at " << kill_at << " bytes";
+      ASSERT_TRUE(now == contents) << "killed at " << kill_at << " bytes";
       ++complete;
     }
   }
-  std::cout << "full write of 200 MB: " << std::chrono::duration_cast<std::chrono::milliseconds>(full_write).count()
-            << " ms; " << killed << " of " << kRuns << " writers killed before they ended; targets left untouched "
-            << untouched << ", complete " << complete << "\n";
+  std::cout << "200 MB writes: " << killed << " of " << kRuns << " writers killed before they ended; targets left "
+            << "untouched " << untouched << ", complete " << complete << "\n";
 }
 
 TEST(SanitizeExportName, MakesWindowsSafeNames) {

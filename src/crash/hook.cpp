@@ -193,7 +193,7 @@ void on_fatal_signal(int signal, siginfo_t* info, void*) {
     FixedText<128> description;
     description.append("fatal signal ");
     description.append(signal_name(signal));
-    if (info != nullptr && signal != SIGABRT) {
+    if (info != nullptr && info->si_code > 0) {  // raised by the processor: the address is real
       description.append(" at address 0x");
       description.append(NumberText(reinterpret_cast<std::uintptr_t>(info->si_addr), 16).view());
     }
