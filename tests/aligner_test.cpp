@@ -313,3 +313,81 @@ TEST(AlignerPace, WordsPerMinuteOverTheLastTwentySeconds) {
     EXPECT_EQ(updates.back(), update(9, 1, following, c.wpm)) << c.second_move_at;
   }
 }
+
+namespace {
+
+voice::AlignerConfig rule(bool require_new_evidence) {
+  voice::AlignerConfig config;
+  config.require_new_evidence = require_new_evidence;
+  return config;
+}
+
+// A recogniser that grows its partial word by word over `text`, one chunk every 100 ms.
+std::uint64_t read_aloud(Aligner& aligner, std::uint64_t t, std::string_view text) {
+  std::string partial;
+  std::istringstream in{std::string(text)};
+  for (std::string word; in >> word; t += 100) {
+    partial += (partial.empty() ? "" : " ") + word;
+    chunk(aligner, t, partial);
+  }
+  return t;
+}
+
+}  // namespace
+
+TEST(AlignerNewEvidence, AStrayCommonWordAheadDoesNotMoveThePosition) {
+  struct Case {
+    std::string script;
+    std::size_t stray_at;  // token position of the stray "the"
+  };
+  // The number tokens in between cost nothing to skip, so the path through the
+  // words already read reaches the stray word with their score and count.
+  const Case cases[] = {
+      {"Then we met in 2024 and the team grew.", 9},              // 5 tokens ahead of pos 4
+      {"Then we met in 1,234,560 and the team grew.", 15},        // 11 tokens ahead
+  };
+  for (const auto& c : cases) {
+    for (const bool mended : {true, false}) {
+      auto aligner = make_aligner(script(c.script), 0, rule(mended));
+      const auto t = read_aloud(aligner, 100, "then we met in");
+      ASSERT_EQ(aligner.state().pos, 4u) << c.script;
+      chunk(aligner, t, "then we met in the");
+      // The earlier rule jumps to the stray word: the fault being mended.
+      EXPECT_EQ(aligner.state().pos, mended ? 4u : c.stray_at + 1) << c.script << " mended=" << mended;
+    }
+  }
+}
+
+TEST(AlignerNewEvidence, CorrectWordsAfterASkippedSentenceMoveIt) {
+  // The second sentence (10 tokens) is skipped; the move to the third is 13 tokens.
+  const auto words = script(
+      "Good evening everyone and thank you. We started this project three long years ago in Madrid. Nobody "
+      "believed a small team could build it. So we listened. Then we built it anyway.");
+  struct Case {
+    std::string heard;
+    std::size_t mended_pos;
+    std::size_t earlier_pos;
+  };
+  const Case cases[] = {
+      {"nobody believed a", 19, 19},  // three new matches: both rules move
+      {"nobody believed", 6, 18},     // two are enough for the earlier rule only
+  };
+  for (const auto& c : cases) {
+    for (const bool mended : {true, false}) {
+      auto aligner = make_aligner(words, 0, rule(mended));
+      chunk(aligner, 100, "good evening everyone and thank you", true);
+      ASSERT_EQ(aligner.state().pos, 6u);
+      chunk(aligner, 2000, c.heard);
+      EXPECT_EQ(aligner.state().pos, mended ? c.mended_pos : c.earlier_pos) << c.heard << " mended=" << mended;
+    }
+  }
+}
+
+TEST(AlignerNewEvidence, AShortMoveNeedsOnlyItsOwnMatch) {
+  // "apple bread" already read; "chair" then a word matching nothing: the
+  // chosen cell is chair's (row n - 1), its one new match enough for a move of one.
+  auto aligner = make_aligner(alphabet);
+  chunk(aligner, 100, "apple bread");
+  chunk(aligner, 200, "apple bread chair zzzz");
+  EXPECT_EQ(aligner.state().pos, 3u);
+}

@@ -32,6 +32,63 @@ Run run_tool(const std::string& args, const std::string& input) {
   return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(base + ".out"), read_file(base + ".err")};
 }
 
+// The examples of the aligner's description: the state turning following on
+// voice, a single word, two words, a repeated partial, a final result's
+// context, another language, silence.
+const std::string examples =
+    R"({"words": [{"text": "The", "lang": "en", "sentence_start": true}, {"text": "quick", "lang": "en"},)"
+    R"( {"text": "brown", "lang": "en"}, {"text": "fox.", "lang": "en"}], "startWord": 0, "gate": 0.01})"
+    "\n"
+    R"({"t": 0, "level": 0.0})"
+    "\n"
+    R"({"t": 100, "level": 0.05})"
+    "\n"
+    R"({"t": 150, "level": 0.05, "en": {"text": "the", "final": false}})"
+    "\n"
+    R"({"t": 200, "level": 0.05, "en": {"text": "the quick", "final": false}})"
+    "\n"
+    R"({"t": 250, "level": 0.05, "en": {"text": "the quick", "final": false}})"
+    "\n\n"
+    R"({"t": 300, "level": 0.05, "en": {"text": "the quick brown", "final": true}})"
+    "\n"
+    R"({"t": 350, "level": 0.05, "es": {"text": "hola", "final": false}, "en": {"text": "fox", "final": true}})"
+    "\n"
+    R"({"t": 1100, "level": 0.001})"
+    "\n";
+
+const std::string examples_output =
+    "{\"t\": 100, \"word\": null, \"confidence\": 0.0, \"state\": \"following\", \"wpm\": null}\n"
+    "{\"t\": 200, \"word\": 1, \"confidence\": 1.0, \"state\": \"following\", \"wpm\": null}\n"
+    "{\"t\": 300, \"word\": 2, \"confidence\": 1.0, \"state\": \"following\", \"wpm\": null}\n"
+    "{\"t\": 350, \"word\": 3, \"confidence\": 1.0, \"state\": \"following\", \"wpm\": null}\n"
+    "{\"t\": 1100, \"word\": 3, \"confidence\": 0.0, \"state\": \"silent\", \"wpm\": null}\n";
+
+// Long jumps refused at confidence 0.6 and accepted at 0.7 with three
+// matches, lost while talking off the script, back by a repeat.
+const std::string long_jumps =
+    R"({"words": [{"text": "apple", "lang": "en", "sentence_start": true}, {"text": "bread", "lang": "en"}, )"
+    R"({"text": "chair", "lang": "en"}, {"text": "dance", "lang": "en"}, {"text": "eagle", "lang": "en"}, )"
+    R"({"text": "fruit", "lang": "en"}, {"text": "grape", "lang": "en"}, {"text": "house", "lang": "en"}, )"
+    R"({"text": "igloo", "lang": "en"}, {"text": "jelly", "lang": "en"}, {"text": "knife", "lang": "en"}, )"
+    R"({"text": "lemon", "lang": "en"}, {"text": "mango", "lang": "en"}, {"text": "night", "lang": "en"}, )"
+    R"({"text": "ocean", "lang": "en"}, {"text": "piano", "lang": "en"}], "gate": 0.01})"
+    "\n"
+    R"({"t": 100, "level": 0.05, "en": {"text": "qqqq mangx nighx oceax", "final": false}})"
+    "\n"
+    R"({"t": 200, "level": 0.05, "en": {"text": "qqqq mango night oceax", "final": false}})"
+    "\n"
+    R"({"t": 700, "level": 0.05})" "\n" R"({"t": 1200, "level": 0.05})" "\n" R"({"t": 1700, "level": 0.05})" "\n"
+    R"({"t": 2200, "level": 0.05})" "\n" R"({"t": 2700, "level": 0.05})" "\n" R"({"t": 3200, "level": 0.05})" "\n"
+    R"({"t": 3700, "level": 0.05})" "\n" R"({"t": 4200, "level": 0.05})" "\n" R"({"t": 4700, "level": 0.05})" "\n"
+    R"({"t": 4800, "level": 0.05, "en": {"text": "mango night", "final": false}})"
+    "\n";
+
+const std::string long_jumps_output =
+    "{\"t\": 100, \"word\": null, \"confidence\": 0.0, \"state\": \"following\", \"wpm\": null}\n"
+    "{\"t\": 200, \"word\": 14, \"confidence\": 0.7, \"state\": \"following\", \"wpm\": null}\n"
+    "{\"t\": 4700, \"word\": 14, \"confidence\": 0.0, \"state\": \"lost\", \"wpm\": null}\n"
+    "{\"t\": 4800, \"word\": 14, \"confidence\": 1.0, \"state\": \"following\", \"wpm\": null}\n";
+
 }  // namespace
 
 TEST(VoiceToolTokens, PrintsVocabulariesTokensAndSentenceStarts) {
@@ -54,34 +111,21 @@ TEST(VoiceToolTokens, EmptyListGivesEmptyRecords) {
 }
 
 TEST(VoiceToolAlign, RunsTheWorkerOrderAndPrintsEveryUpdate) {
-  const std::string transcript =
-      R"({"words": [{"text": "The", "lang": "en", "sentence_start": true}, {"text": "quick", "lang": "en"},)"
-      R"( {"text": "brown", "lang": "en"}, {"text": "fox.", "lang": "en"}], "startWord": 0, "gate": 0.01})"
-      "\n"
-      R"({"t": 0, "level": 0.0})"
-      "\n"
-      R"({"t": 100, "level": 0.05})"
-      "\n"
-      R"({"t": 150, "level": 0.05, "en": {"text": "the", "final": false}})"
-      "\n"
-      R"({"t": 200, "level": 0.05, "en": {"text": "the quick", "final": false}})"
-      "\n"
-      R"({"t": 250, "level": 0.05, "en": {"text": "the quick", "final": false}})"
-      "\n\n"
-      R"({"t": 300, "level": 0.05, "en": {"text": "the quick brown", "final": true}})"
-      "\n"
-      R"({"t": 350, "level": 0.05, "es": {"text": "hola", "final": false}, "en": {"text": "fox", "final": true}})"
-      "\n"
-      R"({"t": 1100, "level": 0.001})"
-      "\n";
-  const auto run = run_tool("align", transcript);
+  const auto run = run_tool("align", examples);
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out,
-            "{\"t\": 100, \"word\": null, \"confidence\": 0.0, \"state\": \"following\", \"wpm\": null}\n"
-            "{\"t\": 200, \"word\": 1, \"confidence\": 1.0, \"state\": \"following\", \"wpm\": null}\n"
-            "{\"t\": 300, \"word\": 2, \"confidence\": 1.0, \"state\": \"following\", \"wpm\": null}\n"
-            "{\"t\": 350, \"word\": 3, \"confidence\": 1.0, \"state\": \"following\", \"wpm\": null}\n"
-            "{\"t\": 1100, \"word\": 3, \"confidence\": 0.0, \"state\": \"silent\", \"wpm\": null}\n");
+  EXPECT_EQ(run.out, examples_output);
+}
+
+TEST(VoiceToolAlign, TheExamplesReadTheSameUnderBothForwardRules) {
+  const std::pair<const std::string*, const std::string*> transcripts[] = {{&examples, &examples_output},
+                                                                          {&long_jumps, &long_jumps_output}};
+  for (const auto& [input, output] : transcripts) {
+    for (const std::string args : {"align --rule=mended", "align --rule=described"}) {
+      const auto run = run_tool(args, *input);
+      EXPECT_EQ(run.status, 0) << args << run.err;
+      EXPECT_EQ(run.out, *output) << args;
+    }
+  }
 }
 
 TEST(VoiceToolAlign, WithoutWordsThereIsNoAligner) {
@@ -115,6 +159,7 @@ TEST(VoiceTool, BadInputIsOneLineOnStandardErrorAndStatusTwo) {
        "voice-tool align: line 2, 'en': missing field 'final'\n"},
       {"align", header + "\n\n{\"t\": 5,", "voice-tool align: line 3 is not JSON\n"},
       {"align --fast", header, "voice-tool align: unknown argument '--fast'\n"},
+      {"align --rule=best", header, "voice-tool align: unknown argument '--rule=best'\n"},
   };
   for (const auto& c : cases) {
     const auto run = run_tool(c.args, c.input);

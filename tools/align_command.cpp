@@ -4,6 +4,9 @@
 // Line 1: {"words": [...], "startWord": 0, "gate": 0.01}
 // Then one line per chunk: {"t": 1200, "level": 0.05, "en": {"text": "hello", "final": false}}
 // (a language missing from a line returned nothing for that chunk).
+//
+// --rule=described runs the aligner without the new-evidence rule for
+// forward moves, to compare the two; --rule=mended (the default) with it.
 #include <iostream>
 #include <map>
 #include <optional>
@@ -108,7 +111,16 @@ void run_chunk(voice::Aligner& aligner, const Chunk& chunk, std::ostream& out) {
 }  // namespace
 
 int align_command(std::span<const std::string> args, Io io) {
-  if (!args.empty()) throw BadInput("unknown argument '" + args.front() + "'");
+  voice::AlignerConfig config;
+  for (const auto& arg : args) {
+    if (arg == "--rule=mended") {
+      config.require_new_evidence = true;
+    } else if (arg == "--rule=described") {
+      config.require_new_evidence = false;
+    } else {
+      throw BadInput("unknown argument '" + arg + "'");
+    }
+  }
   std::string line;
   std::size_t number = 0;
   std::optional<Header> header;
@@ -123,7 +135,7 @@ int align_command(std::span<const std::string> args, Io io) {
   std::optional<voice::Aligner> aligner;
   if (!header->words.empty()) {
     aligner.emplace(voice::build_tokens(header->words), header->start_word, header->gate, "",
-                    voice::build_vocabulary(header->words), 16000.0f);
+                    voice::build_vocabulary(header->words), 16000.0f, config);
   }
   while (std::getline(io.in, line)) {
     ++number;

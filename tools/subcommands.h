@@ -21,5 +21,5 @@ using Subcommand = int (*)(std::span<const std::string> args, Io io);
 // X(name, usage line)
 #define VOICE_TOOL_SUBCOMMANDS(X)                                                                 \
   X(tokens, "tokens < words.json          vocabularies and tokens of a voice_start word list")   \
-  X(align, "align < transcript.jsonl     feed recogniser results to the aligner, one update per line")  \
+  X(align, "align [--rule=mended|described] < transcript.jsonl   recogniser results through the aligner")  \
   X(replay, "replay --words FILE.json [--start-word N] [--gate G] [--realtime] [--resources DIR] AUDIO.wav")

@@ -19,11 +19,17 @@ constexpr double distance_penalty = 0.1;
 constexpr double long_jump_margin = 0.15;
 constexpr std::size_t words_used = 8;
 constexpr std::size_t context_words = 6;
+// Forward moves up to this many tokens need one new match, longer ones two
+// (then min_jump_matches beyond max_jump).
+constexpr std::size_t short_move = 3;
 
 constexpr std::uint64_t pace_window_ms = 20'000;
 constexpr std::uint64_t min_pace_span_ms = 4'000;
 constexpr std::uint64_t voice_hangover_ms = 700;
 constexpr std::uint64_t lost_after_ms = 4'000;
+
+// The fill's tie order: diagonal, then up, then left.
+enum Step : std::uint8_t { diagonal, up, left };
 
 std::uint64_t elapsed(std::uint64_t now, std::uint64_t then) { return now > then ? now - then : 0; }
 
@@ -43,6 +49,21 @@ std::u32string code_points(std::string_view text) {
   std::u32string out;
   assign_code_points(out, text);
   return out;
+}
+
+// Whether x has more than n bits set (n is small: twice an edit limit).
+bool more_bits_than(std::uint64_t x, std::size_t n) {
+  for (std::size_t k = 0; k < n && x != 0; ++k) x &= x - 1;
+  return x != 0;
+}
+
+// Which characters occur, hashed into 64 bits. Each edit changes the set of
+// characters by at most two, so twice the limit plus one differing bits prove
+// a distance over the limit without computing it.
+std::uint64_t character_mask(std::u32string_view text) {
+  std::uint64_t mask = 0;
+  for (const char32_t c : text) mask |= std::uint64_t{1} << (c % 64);
+  return mask;
 }
 
 // Whether a and b, known to differ, are one insertion, deletion or substitution apart.
@@ -112,8 +133,13 @@ Aligner::Aligner(TokenList script, std::uint64_t start_word, float gate, std::fi
   row_width_ = config_.lookback + config_.lookahead + 1;
   cells_.resize((words_used + 1) * row_width_);
   token_chars_.reserve(state_.tokens.size());
-  for (const auto& token : state_.tokens) token_chars_.push_back(code_points(token.text));
+  token_masks_.reserve(state_.tokens.size());
+  for (const auto& token : state_.tokens) {
+    token_chars_.push_back(code_points(token.text));
+    token_masks_.push_back(character_mask(token_chars_.back()));
+  }
   word_chars_.resize(words_used);
+  word_masks_.resize(words_used);
   std::vector<std::size_t> limits;
   for (std::size_t longest = 0; longest <= 64; ++longest) limits.push_back(distance_limit(longest));
   distance_limits_ = std::move(limits);
@@ -232,6 +258,11 @@ std::optional<VoiceUpdate> Aligner::align(Language lang, std::span<const std::st
       (confidence < config_.min_confidence + long_jump_margin || best.count < config_.min_jump_matches)) {
     return no_move(now);
   }
+  if (config_.require_new_evidence) {
+    const std::size_t needed = move > config_.max_jump ? config_.min_jump_matches : move > short_move ? 2 : 1;
+    if (new_evidence(*chosen, window) < needed) return no_move(now);
+  }
+
   state_.pos = a + 1;
   state_.last_match = now;
   state_.reported_state = FollowState::following;
@@ -242,51 +273,58 @@ std::optional<VoiceUpdate> Aligner::align(Language lang, std::span<const std::st
 }
 
 void Aligner::fill(Language lang, std::span<const std::string> words, const Window& window) {
-  for (std::size_t i = 0; i < words.size(); ++i) assign_code_points(word_chars_[i], words[i]);
-  const std::size_t rows = words.size();
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    assign_code_points(word_chars_[i], words[i]);
+    word_masks_[i] = character_mask(word_chars_[i]);
+  }
   const std::size_t columns = window.tokens.size();
-  for (std::size_t j = 0; j <= columns; ++j) cell(0, j) = {};
-  for (std::size_t i = 1; i <= rows; ++i) {
-    cell(i, 0) = {};
+  std::fill_n(cells_.begin(), columns + 1, Cell{});
+  for (std::size_t i = 1; i <= words.size(); ++i) {
+    const Cell* previous = &cell(i - 1, 0);
+    Cell* row = &cell(i, 0);
+    row[0] = {};
     for (std::size_t j = 1; j <= columns; ++j) {
       const ScriptToken& token = window.tokens[j - 1];
-      const bool plain = token.lang == lang && !token.from_number;
-      const double sim = similarity(lang, i - 1, token, window.start + j - 1);
+      const bool ours = token.lang == lang;
+      const bool plain = ours && !token.from_number;
+      const double sim = ours ? similarity(i - 1, window.start + j - 1) : 0.0;
       const bool matched = sim > 0;
 
-      const Cell& before = cell(i - 1, j - 1);
+      const Cell& before = previous[j - 1];
       const double diagonal_raw = before.score + (matched ? 2.0 * sim : plain ? mismatch_plain : mismatch_other);
       Cell next{std::max(diagonal_raw, 0.0), diagonal_raw <= 0 ? 0 : before.count + (matched ? 1u : 0u),
-                matched};
+                diagonal, matched};
 
-      const Cell& above = cell(i - 1, j);
+      const Cell& above = previous[j];
       if (above.score + extra_word > next.score) {
         next.score = above.score + extra_word;
         next.count = above.count;
+        next.step = up;
       }
-      const Cell& beside = cell(i, j - 1);
+      const Cell& beside = row[j - 1];
       const double skipped = beside.score + (plain ? skipped_plain : 0.0);
       if (skipped > next.score) {
         next.score = skipped;
         next.count = beside.count;
+        next.step = left;
       }
       if (next.score <= 0) next.count = 0;
-      cell(i, j) = next;
+      row[j] = next;
     }
   }
 }
 
 // Similarity of recognised word `word` and a token, as 0 whenever it falls
 // below the match threshold: there its exact value changes no score.
-double Aligner::similarity(Language lang, std::size_t word, const ScriptToken& token, std::size_t position) const {
-  if (token.lang != lang) return 0;
+double Aligner::similarity(std::size_t word, std::size_t position) const {
   const std::u32string& a = word_chars_[word];
   const std::u32string& b = token_chars_[position];
-  if (a == b) return 1.0;
+  const std::uint64_t differing = word_masks_[word] ^ token_masks_[position];
+  if (differing == 0 && a == b) return 1.0;
   const std::size_t longest = std::max(a.size(), b.size());
-  const std::size_t limit = distance_limit(longest);
+  const std::size_t limit = longest < distance_limits_.size() ? distance_limits_[longest] : distance_limit(longest);
   const std::size_t gap = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
-  if (gap > limit) return 0;
+  if (gap > limit || more_bits_than(differing, 2 * limit)) return 0;
   const std::size_t distance = bounded_distance(a, b, limit);
   return distance > limit ? 0 : 1.0 - static_cast<double>(distance) / static_cast<double>(longest);
 }
@@ -294,7 +332,6 @@ double Aligner::similarity(Language lang, std::size_t word, const ScriptToken& t
 // The largest edit distance at which two texts, the longer of `longest`
 // characters, still reach the match threshold.
 std::size_t Aligner::distance_limit(std::size_t longest) const {
-  if (longest < distance_limits_.size()) return distance_limits_[longest];
   std::size_t limit = 0;
   while (limit < longest &&
          1.0 - static_cast<double>(limit + 1) / static_cast<double>(longest) >= config_.match_threshold) {
@@ -317,6 +354,27 @@ std::optional<Aligner::Candidate> Aligner::choose(Language lang, std::size_t row
     }
   }
   return chosen;
+}
+
+// Matched words on the chosen cell's own alignment path at or after pos: the
+// path's earlier matches only show that the words already read were read.
+std::size_t Aligner::new_evidence(Candidate chosen, const Window& window) const {
+  std::size_t found = 0;
+  std::size_t i = chosen.row;
+  std::size_t j = chosen.column;
+  while (i > 0 && j > 0 && cell(i, j).score > 0) {
+    const Cell& here = cell(i, j);
+    if (here.step == diagonal) {
+      if (here.matched && window.start + j - 1 >= state_.pos) ++found;
+      --i;
+      --j;
+    } else if (here.step == up) {
+      --i;
+    } else {
+      --j;
+    }
+  }
+  return found;
 }
 
 std::optional<VoiceUpdate> Aligner::no_move(std::uint64_t now) { return evaluate_state(now); }

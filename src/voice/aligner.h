@@ -32,6 +32,14 @@ struct AlignerConfig {
   std::size_t min_jump_matches = 3;
   double min_confidence = 0.5;
   double match_threshold = 0.72;
+  // A forward move must be backed by new evidence: matched words on the
+  // chosen cell's own alignment path at or after pos (1 for moves of 1-3
+  // tokens, 2 up to max_jump, then min_jump_matches). Without it a grammar-
+  // restricted recogniser's stray "the" far ahead inherits the score and the
+  // match count of the words already read and drags the text ahead of the
+  // reader. false runs the earlier rule, which the replay benchmark reports
+  // side by side with this one.
+  bool require_new_evidence = true;
 };
 
 struct VoiceUpdate {
@@ -91,6 +99,7 @@ class Aligner {
   struct Cell {
     double score = 0;          // H
     std::uint32_t count = 0;   // Q
+    std::uint8_t step = 0;     // which neighbour produced the cell
     bool matched = false;      // similarity reached the match threshold
   };
   struct Candidate {
@@ -102,7 +111,8 @@ class Aligner {
   std::optional<VoiceUpdate> align(Language lang, std::span<const std::string> combined, std::uint64_t now);
   void fill(Language lang, std::span<const std::string> words, const Window& window);
   std::optional<Candidate> choose(Language lang, std::size_t rows, const Window& window) const;
-  double similarity(Language lang, std::size_t word, const ScriptToken& token, std::size_t position) const;
+  std::size_t new_evidence(Candidate chosen, const Window& window) const;
+  double similarity(std::size_t word, std::size_t position) const;
   std::size_t distance_limit(std::size_t longest) const;
   std::optional<VoiceUpdate> no_move(std::uint64_t now);
   std::optional<std::uint64_t> current_word() const;
@@ -116,7 +126,9 @@ class Aligner {
   std::vector<Cell> cells_;
   std::size_t row_width_ = 0;
   std::vector<std::u32string> token_chars_;  // tokens as code points, for the edit distance
+  std::vector<std::uint64_t> token_masks_;   // their character sets, to rule out most pairs at once
   std::vector<std::u32string> word_chars_;   // the recognised words being aligned
+  std::vector<std::uint64_t> word_masks_;
   std::vector<std::size_t> distance_limits_;  // distance_limit by length, for short words
 };
 
