@@ -1,0 +1,117 @@
+// The core's file commands through the bridge of the running application:
+// the export commands and the crash report store.
+import assert from 'node:assert/strict';
+import { existsSync } from 'node:fs';
+import { mkdir, readdir, readFile, writeFile } from 'node:fs/promises';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+
+import { makeProfile, startApp } from './harness.js';
+
+let profile;
+let app;
+
+before(async () => {
+  profile = await makeProfile();
+  app = await startApp(profile);
+});
+
+after(async () => {
+  await app?.quit();
+  await profile?.dispose();
+});
+
+const sorted = async (folder) => (await readdir(folder)).sort();
+
+test('write_text_file writes the whole file and answers nothing', async () => {
+  const folder = path.join(profile.base, 'single');
+  await mkdir(folder);
+  const target = path.join(folder, 'Q&A- part 1-.md');
+  await writeFile(target, 'an older export');
+
+  const contents = '# Q&A: part 1?\n\nCafé — naïve 🎤\n';
+  assert.deepEqual(await app.invoke('write_text_file', { path: target, contents }), { ok: true, value: null });
+  assert.equal(await readFile(target, 'utf8'), contents);
+  assert.deepEqual(await sorted(folder), ['Q&A- part 1-.md']);
+
+  assert.deepEqual(await app.invoke('write_text_file', { path: path.join(folder, 'gone', 'x.txt'), contents: 'x' }), {
+    ok: false,
+    error: 'No such file or directory',
+  });
+  assert.deepEqual(await app.invoke('write_text_file', { path: 5, contents: 'x' }), {
+    ok: false,
+    error: "write_text_file: argument 'path' must be a text, got number",
+  });
+  assert.deepEqual(await sorted(folder), ['Q&A- part 1-.md']);
+});
+
+test('export_scripts names files safely and never overwrites', async () => {
+  const folder = path.join(profile.base, 'all');
+  await mkdir(folder);
+  await writeFile(path.join(folder, 'Intro.txt'), 'keep me');
+
+  const files = [
+    { name: 'Intro', contents: 'one\n' },
+    { name: 'intro', contents: 'two\n' },
+    { name: 'CON', contents: 'three\n' },
+    { name: 'a/b:c?d', contents: 'four\n' },
+    { name: '   ', contents: 'five\n' },
+  ];
+  assert.deepEqual(await app.invoke('export_scripts', { dir: folder, ext: 'txt', files }), { ok: true, value: 5 });
+  assert.deepEqual(await sorted(folder), [
+    'Intro (2).txt',
+    'Intro.txt',
+    'Untitled.txt',
+    '_CON.txt',
+    'a-b-c-d.txt',
+    'intro.txt', // taken in this export by nothing that differs only in case
+  ]);
+  assert.equal(await readFile(path.join(folder, 'Intro.txt'), 'utf8'), 'keep me');
+  assert.equal(await readFile(path.join(folder, 'intro.txt'), 'utf8'), 'two\n');
+
+  const refused = [
+    [{ dir: folder, ext: 'TXT', files }, 'unsupported extension: TXT'],
+    [{ dir: folder, ext: '.md', files }, 'unsupported extension: .md'],
+    [{ dir: path.join(folder, 'gone'), ext: 'md', files }, 'export folder does not exist'],
+    [{ dir: folder, ext: 'md', files: [{ name: 'x' }] }, "export_scripts: argument 'files[0].contents' is missing"],
+  ];
+  for (const [args, error] of refused) {
+    assert.deepEqual(await app.invoke('export_scripts', args), { ok: false, error });
+  }
+  assert.deepEqual(await app.invoke('export_scripts', { dir: folder, ext: 'md', files: [] }), { ok: true, value: 0 });
+  assert.equal((await readdir(folder)).length, 6);
+});
+
+test('crash reports: off by default, opt in, record, pending, discard, opt out', async () => {
+  const flag = path.join(profile.dataFolder, 'crash-reports.on');
+  const reports = path.join(profile.dataFolder, 'crash-reports');
+
+  assert.deepEqual(await app.invoke('crash_enabled'), { ok: true, value: false });
+  assert.deepEqual(await app.invoke('crash_record', { details: 'Error: not stored' }), { ok: true, value: null });
+  assert.deepEqual(await app.invoke('crash_pending'), { ok: true, value: null });
+  assert.equal(existsSync(reports), false);
+
+  assert.deepEqual(await app.invoke('crash_set_enabled', { enabled: true }), { ok: true, value: null });
+  assert.equal(await readFile(flag, 'utf8'), '1');
+  assert.deepEqual(await app.invoke('crash_enabled'), { ok: true, value: true });
+
+  const details = 'TypeError: x is undefined\n    at render (app.js:12:3)';
+  assert.deepEqual(await app.invoke('crash_record', { details }), { ok: true, value: null });
+  const pending = await app.invoke('crash_pending');
+  assert.equal(pending.ok, true);
+  assert.match(pending.value.id, /^\d{13}$/);
+  assert.equal(pending.value.text, `Stelvane Prompter 1.1.0\nSystem: linux x86_64\nKind: interface error\n\n${details}`);
+  assert.deepEqual(await sorted(reports), [`${pending.value.id}.txt`]);
+
+  for (const id of ['12a', '', '123456789012345678901234']) {
+    assert.deepEqual(await app.invoke('crash_discard', { id }), { ok: false, error: 'bad id' });
+  }
+  assert.deepEqual(await app.invoke('crash_discard', { id: pending.value.id }), { ok: true, value: null });
+  assert.deepEqual(await app.invoke('crash_pending'), { ok: true, value: null });
+
+  assert.deepEqual(await app.invoke('crash_record', { details: 'Error: second' }), { ok: true, value: null });
+  assert.deepEqual(await app.invoke('crash_set_enabled', { enabled: false }), { ok: true, value: null });
+  assert.equal(existsSync(flag), false);
+  assert.equal(existsSync(reports), false);
+  assert.deepEqual(await app.invoke('crash_enabled'), { ok: true, value: false });
+});
