@@ -1,10 +1,11 @@
 // The core's file commands through the bridge of the running application:
 // the export commands and the crash report store.
 import assert from 'node:assert/strict';
-import { existsSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync, readlinkSync } from 'node:fs';
 import { mkdir, readdir, readFile, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
+import { setTimeout as sleep } from 'node:timers/promises';
 
 import { makeProfile, startApp } from './harness.js';
 
@@ -114,4 +115,42 @@ test('crash reports: off by default, opt in, record, pending, discard, opt out',
   assert.equal(existsSync(flag), false);
   assert.equal(existsSync(reports), false);
   assert.deepEqual(await app.invoke('crash_enabled'), { ok: true, value: false });
+});
+
+// The application process started under a profile (found by its own runtime folder).
+function applicationPid(someProfile) {
+  const marker = `XDG_RUNTIME_DIR=${someProfile.env.XDG_RUNTIME_DIR}\0`;
+  for (const entry of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    try {
+      if (!readlinkSync(`/proc/${entry}/exe`).endsWith('/stelvane-prompter')) continue;
+      if (`${readFileSync(`/proc/${entry}/environ`, 'latin1')}\0`.includes(marker)) return Number(entry);
+    } catch {
+      // gone, or not ours to read
+    }
+  }
+  return null;
+}
+
+test('a fatal signal in the core leaves one crash report when opted in', async () => {
+  const crashing = await makeProfile();
+  const crashingApp = await startApp(crashing);
+  try {
+    assert.deepEqual(await crashingApp.invoke('crash_set_enabled', { enabled: true }), { ok: true, value: null });
+    const pid = applicationPid(crashing);
+    assert.ok(pid, 'application process found');
+    process.kill(pid, 'SIGSEGV');
+    for (let i = 0; i < 100 && existsSync(`/proc/${pid}/exe`); i += 1) await sleep(100);
+
+    const reports = path.join(crashing.dataFolder, 'crash-reports');
+    const names = await sorted(reports);
+    assert.equal(names.length, 1);
+    const text = await readFile(path.join(reports, names[0]), 'utf8');
+    assert.ok(
+      text.startsWith('Stelvane Prompter 1.1.0\nSystem: linux x86_64\nKind: crash\n\nfatal signal SIGSEGV\n\nBacktrace:\n'),
+      text,
+    );
+  } finally {
+    await crashingApp.quit();
+    await crashing.dispose();
+  }
 });
