@@ -2,22 +2,7 @@
 import { act, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
-type Call = { cmd: string; args: Record<string, unknown> };
-
-function installFakeShell(answer: (call: Call) => unknown): Call[] {
-  const calls: Call[] = [];
-  window.__SHELL__ = Object.freeze({
-    isDesktopShell: true as const,
-    window: 'main',
-    invoke: async (cmd: string, args: Record<string, unknown> = {}) => {
-      calls.push({ cmd, args });
-      return answer({ cmd, args });
-    },
-    listen: async () => () => {},
-    emit: async () => {},
-  });
-  return calls;
-}
+import { installFakeShell } from '../shell/testing/fakeShell';
 
 async function start(hash = '') {
   vi.resetModules();

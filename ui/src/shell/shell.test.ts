@@ -1,23 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
-type Call = { cmd: string; args: Record<string, unknown> };
-
-/** A stand-in for the injected shell object: records calls, answers from a table. */
-function installFakeShell(answer: (call: Call) => unknown) {
-  const calls: Call[] = [];
-  window.__SHELL__ = Object.freeze({
-    isDesktopShell: true as const,
-    window: 'main',
-    invoke: async (cmd: string, args: Record<string, unknown> = {}) => {
-      calls.push({ cmd, args });
-      return answer({ cmd, args });
-    },
-    listen: async () => () => {},
-    emit: async () => {},
-  });
-  return calls;
-}
+import { installFakeShell, type ShellCall as Call } from './testing/fakeShell';
 
 async function freshModules() {
   vi.resetModules();
