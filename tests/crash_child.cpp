@@ -36,7 +36,8 @@ int* volatile g_nowhere = nullptr;
 // Exported, not inlined: the backtrace in the report names them.
 extern "C" __attribute__((noinline)) void crash_child_write_through_null() { *g_nowhere = 1; }
 extern "C" __attribute__((noinline)) void crash_child_throw(std::size_t length) {
-  throw std::runtime_error(length == 0 ? std::string("script library went away") : std::string(length, 'x'));
+  throw std::runtime_error(length == 0 ? std::string("script library went away")
+                                       : std::string(length, 'x'));
 }
 extern "C" __attribute__((noinline)) void crash_child_abort() { std::abort(); }
 

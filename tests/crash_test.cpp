@@ -55,13 +55,15 @@ std::vector<std::string> names_of(const std::vector<fs::path>& paths) {
 // Distinct milliseconds for reports written one after another.
 void next_millisecond() { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }
 
-const std::string kInterfaceHeader = "Stelvane Prompter 1.1.0\nSystem: linux x86_64\nKind: interface error\n\n";
+const std::string kInterfaceHeader =
+    "Stelvane Prompter 1.1.0\nSystem: linux x86_64\nKind: interface error\n\n";
 
 }  // namespace
 
 TEST(CrashReport, HeaderNamesVersionSystemAndKind) {
   EXPECT_EQ(crash::report_header("1.1.0", "interface error"), kInterfaceHeader);
-  EXPECT_EQ(crash::report_header("", "crash"), "Stelvane Prompter ?\nSystem: linux x86_64\nKind: crash\n\n");
+  EXPECT_EQ(crash::report_header("", "crash"),
+            "Stelvane Prompter ?\nSystem: linux x86_64\nKind: crash\n\n");
 }
 
 TEST(CrashReport, CapCutsAtACharacterBoundary) {
@@ -76,10 +78,14 @@ TEST(CrashReport, CapCutsAtACharacterBoundary) {
       {"short", "short"},
       {std::string(12'000, 'a'), std::string(12'000, 'a')},
       {std::string(20'000, 'a'), std::string(12'000, 'a') + cut},
-      {std::string(11'999, 'a') + euro + "tail", std::string(11'999, 'a') + cut},   // straddles 12,000
-      {std::string(11'998, 'a') + tone + "tail", std::string(11'998, 'a') + cut},   // four bytes across it
-      {std::string(11'998, 'a') + euro + "tail", std::string(11'998, 'a') + cut},  // ends at 12,001: out
-      {std::string(11'997, 'a') + euro + "tail", std::string(11'997, 'a') + euro + cut},  // ends at 12,000: in
+      {std::string(11'999, 'a') + euro + "tail",
+       std::string(11'999, 'a') + cut},  // straddles 12,000
+      {std::string(11'998, 'a') + tone + "tail",
+       std::string(11'998, 'a') + cut},  // four bytes across it
+      {std::string(11'998, 'a') + euro + "tail",
+       std::string(11'998, 'a') + cut},  // ends at 12,001: out
+      {std::string(11'997, 'a') + euro + "tail",
+       std::string(11'997, 'a') + euro + cut},  // ends at 12,000: in
   };
   for (const auto& c : cases) {
     const auto capped = crash::cap_report(c.content);
@@ -90,17 +96,20 @@ TEST(CrashReport, CapCutsAtACharacterBoundary) {
 
 TEST(CrashReport, WrittenReportIsHeaderThenDetailsCapped) {
   TempDir data;
-  ASSERT_FALSE(crash::write_crash_report(data / "made" / "on" / "demand", "1.1.0", "interface error",
+  ASSERT_FALSE(crash::write_crash_report(data / "made" / "on" / "demand", "1.1.0",
+                                         "interface error",
                                          "TypeError: x is undefined\n  at f (app.js:1:2)"));
   const auto reports = crash::list_crash_reports(data / "made" / "on" / "demand");
   ASSERT_EQ(reports.size(), 1u);
-  EXPECT_EQ(read_file(reports[0]), kInterfaceHeader + "TypeError: x is undefined\n  at f (app.js:1:2)");
+  EXPECT_EQ(read_file(reports[0]),
+            kInterfaceHeader + "TypeError: x is undefined\n  at f (app.js:1:2)");
   const auto id = reports[0].stem().string();
   EXPECT_EQ(id.size(), 13u);
   EXPECT_EQ(id.find_first_not_of("0123456789"), std::string::npos);
 
   next_millisecond();
-  ASSERT_FALSE(crash::write_crash_report(data.path(), "1.1.0", "interface error", std::string(20'000, 'x')));
+  ASSERT_FALSE(
+      crash::write_crash_report(data.path(), "1.1.0", "interface error", std::string(20'000, 'x')));
   const auto big = crash::list_crash_reports(data.path());
   ASSERT_EQ(big.size(), 1u);
   const auto text = read_file(big[0]);
@@ -114,8 +123,8 @@ TEST(CrashReport, ListKeepsOnlyLowerCaseTxtNamesInOrder) {
   EXPECT_TRUE(crash::list_crash_reports(data.path()).empty());  // no folder yet
   const auto folder = crash::reports_folder(data.path());
   fs::create_directories(folder);
-  for (const char* name : {"1700000000002.txt", "notes.TXT", ".txt", "1700000000001.txt", "a.txt.bak",
-                           "1700000000003.tx", "notes.txt", "1700000000000.md"}) {
+  for (const char* name : {"1700000000002.txt", "notes.TXT", ".txt", "1700000000001.txt",
+                           "a.txt.bak", "1700000000003.tx", "notes.txt", "1700000000000.md"}) {
     put_file(folder / name, "x");
   }
   EXPECT_EQ(names_of(crash::list_crash_reports(data.path())),
@@ -127,12 +136,14 @@ TEST(CrashReport, SevenReportsLeaveTheFiveNewest) {
   std::vector<std::string> written;
   for (int i = 0; i < 7; ++i) {
     next_millisecond();
-    ASSERT_FALSE(crash::write_crash_report(data.path(), "1.1.0", "interface error", "report " + std::to_string(i)));
+    ASSERT_FALSE(crash::write_crash_report(data.path(), "1.1.0", "interface error",
+                                           "report " + std::to_string(i)));
   }
   const auto reports = crash::list_crash_reports(data.path());
   ASSERT_EQ(reports.size(), 5u);
   for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(read_file(reports[static_cast<std::size_t>(i)]), kInterfaceHeader + "report " + std::to_string(i + 2));
+    EXPECT_EQ(read_file(reports[static_cast<std::size_t>(i)]),
+              kInterfaceHeader + "report " + std::to_string(i + 2));
   }
 }
 
@@ -153,7 +164,9 @@ class CrashCommands : public ::testing::Test {
 
   Answer call(std::string_view name, const Json& args = Json::object()) {
     std::optional<Answer> answer;
-    router_.dispatch(name, args, ipc::Reply([&answer](bool ok, Json value) { answer = Answer{ok, value}; }));
+    router_.dispatch(name, args, ipc::Reply([&answer](bool ok, Json value) {
+                       answer = Answer{ok, value};
+                     }));
     EXPECT_TRUE(answer.has_value()) << name << " answered later than expected";
     return answer.value_or(Answer{});
   }
@@ -183,7 +196,8 @@ TEST_F(CrashCommands, OptInRecordPendingDiscardOptOut) {
 
   ASSERT_TRUE(call("crash_record", {{"details", "Error: first"}}).ok);
   next_millisecond();
-  ASSERT_TRUE(call("crash_record", {{"details", "TypeError: second \xE2\x80\x94 \xF0\x9F\x8E\xA4"}}).ok);
+  ASSERT_TRUE(
+      call("crash_record", {{"details", "TypeError: second \xE2\x80\x94 \xF0\x9F\x8E\xA4"}}).ok);
   const auto pending = call("crash_pending").value;
   ASSERT_TRUE(pending.is_object());
   EXPECT_EQ(pending["text"], kInterfaceHeader + "TypeError: second \xE2\x80\x94 \xF0\x9F\x8E\xA4");
@@ -214,7 +228,8 @@ TEST_F(CrashCommands, PendingAnswersTheGreatestNameWhenReadable) {
 }
 
 TEST_F(CrashCommands, DiscardChecksTheIdFirst) {
-  const char* bad_ids[] = {"12a", "", "123456789012345678901234", " 1", "-1", "1.5", "\xEF\xBC\x91", "../x"};
+  const char* bad_ids[] = {"12a",          "",    "123456789012345678901234", " 1", "-1", "1.5",
+                           "\xEF\xBC\x91", "../x"};
   for (const char* id : bad_ids) {
     const auto answer = call("crash_discard", {{"id", id}});
     EXPECT_FALSE(answer.ok) << id;
@@ -227,9 +242,13 @@ TEST_F(CrashCommands, DiscardChecksTheIdFirst) {
 TEST_F(CrashCommands, RefuseArgumentsOfTheWrongShape) {
   const std::tuple<const char*, Json, const char*> cases[] = {
       {"crash_set_enabled", Json::object(), "crash_set_enabled: argument 'enabled' is missing"},
-      {"crash_set_enabled", {{"enabled", "true"}}, "crash_set_enabled: argument 'enabled' must be a flag, got text"},
+      {"crash_set_enabled",
+       {{"enabled", "true"}},
+       "crash_set_enabled: argument 'enabled' must be a flag, got text"},
       {"crash_discard", {{"id", 12}}, "crash_discard: argument 'id' must be a text, got number"},
-      {"crash_record", {{"details", nullptr}}, "crash_record: argument 'details' must be a text, got null"},
+      {"crash_record",
+       {{"details", nullptr}},
+       "crash_record: argument 'details' must be a text, got null"},
   };
   for (const auto& [command, args, failure] : cases) {
     const auto answer = call(command, args);
@@ -305,9 +324,11 @@ struct HookCase {
 
 const HookCase kHookCases[] = {
     {"null", SIGSEGV, "fatal signal SIGSEGV at address 0x0", "crash_child_write_through_null"},
-    {"thread-null", SIGSEGV, "fatal signal SIGSEGV at address 0x0", "crash_child_write_through_null"},
+    {"thread-null", SIGSEGV, "fatal signal SIGSEGV at address 0x0",
+     "crash_child_write_through_null"},
     {"chained", SIGSEGV, "fatal signal SIGSEGV at address 0x0", "crash_child_write_through_null"},
-    {"throw", SIGABRT, "uncaught exception std::runtime_error:\nscript library went away", "crash_child_throw"},
+    {"throw", SIGABRT, "uncaught exception std::runtime_error:\nscript library went away",
+     "crash_child_throw"},
     {"abort", SIGABRT, "fatal signal SIGABRT", "(abort+"},
 };
 
@@ -326,12 +347,13 @@ TEST(CrashHook, OptedInCrashLeavesOneReportAndDiesAsBefore) {
     const auto reports = reports_in(data);
     ASSERT_EQ(reports.size(), 1u);
     const auto text = read_file(reports[0]);
-    const std::string head = "Stelvane Prompter 1.1.0\nSystem: linux x86_64\nKind: crash\n\n" + c.description +
-                             "\n\nBacktrace:\n";
+    const std::string head = "Stelvane Prompter 1.1.0\nSystem: linux x86_64\nKind: crash\n\n" +
+                             c.description + "\n\nBacktrace:\n";
     EXPECT_EQ(text.substr(0, head.size()), head);
     EXPECT_NE(text.find(c.frame, head.size()), std::string::npos) << text;
     if (c.signal == SIGABRT && std::string_view(c.mode) == "throw") {
-      EXPECT_NE(end.errors.find("terminate called after throwing"), std::string::npos) << end.errors;
+      EXPECT_NE(end.errors.find("terminate called after throwing"), std::string::npos)
+          << end.errors;
     }
     if (std::string_view(c.mode) == "chained") {
       EXPECT_TRUE(fs::exists(data / "earlier-handler-ran"));
@@ -358,8 +380,8 @@ TEST(CrashHook, KeepsTheFiveNewestAndCapsTheSize) {
   const auto data = dir / "data";
   fs::create_directories(crash::reports_folder(data));
   put_file(crash::opt_in_flag(data), "1");
-  for (const char* old : {"1700000000001.txt", "1700000000002.txt", "1700000000003.txt", "1700000000004.txt",
-                          "1700000000005.txt", "keep.TXT"}) {
+  for (const char* old : {"1700000000001.txt", "1700000000002.txt", "1700000000003.txt",
+                          "1700000000004.txt", "1700000000005.txt", "keep.TXT"}) {
     put_file(crash::reports_folder(data) / old, "old");
   }
   EXPECT_EQ(run_crash_child(data, "throw-long", dir / "stderr").signal, SIGABRT);

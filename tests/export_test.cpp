@@ -51,7 +51,8 @@ void put_file(const fs::path& path, const std::string& contents) {
 
 std::vector<std::string> folder_names(const fs::path& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -60,9 +61,12 @@ std::vector<std::string> folder_names(const fs::path& folder) {
 
 TEST(TemporarySibling, ReplacesTheExtension) {
   const std::pair<const char*, const char*> cases[] = {
-      {"Talk.txt", "Talk.svp-tmp"},          {"Talk", "Talk.svp-tmp"},
-      {"a.b.md", "a.b.svp-tmp"},             {".notes", ".notes.svp-tmp"},
-      {"dir.d/Talk", "dir.d/Talk.svp-tmp"},  {"Talk.", "Talk.svp-tmp"},
+      {"Talk.txt", "Talk.svp-tmp"},
+      {"Talk", "Talk.svp-tmp"},
+      {"a.b.md", "a.b.svp-tmp"},
+      {".notes", ".notes.svp-tmp"},
+      {"dir.d/Talk", "dir.d/Talk.svp-tmp"},
+      {"Talk.", "Talk.svp-tmp"},
       {"x.svp-tmp", "x.svp-tmp.svp-tmp"},  // never its own scratch file
   };
   for (const auto& [target, temporary] : cases) {
@@ -85,7 +89,7 @@ TEST(WriteFileAtomically, ReplacesTheTargetAndLeavesNoTemporaryFile) {
 
 TEST(WriteFileAtomically, FailureLeavesTargetAsItWas) {
   TempDir dir;
-  fs::create_directory(dir / "Talk.txt");  // rename over a folder fails
+  fs::create_directory(dir / "Talk.txt");         // rename over a folder fails
   fs::create_directory(dir / "blocked.svp-tmp");  // the temporary file cannot be created
   put_file(dir / "blocked.txt", "keep me");
 
@@ -106,7 +110,8 @@ TEST(WriteFileAtomically, FailureLeavesTargetAsItWas) {
   }
   EXPECT_TRUE(fs::is_directory(dir / "Talk.txt"));
   EXPECT_EQ(read_file(dir / "blocked.txt"), "keep me");
-  EXPECT_EQ(folder_names(dir.path()), (std::vector<std::string>{"Talk.txt", "blocked.svp-tmp", "blocked.txt"}));
+  EXPECT_EQ(folder_names(dir.path()),
+            (std::vector<std::string>{"Talk.txt", "blocked.svp-tmp", "blocked.txt"}));
 }
 
 // A writer killed at any moment leaves the target either untouched or whole.
@@ -119,7 +124,8 @@ TEST(WriteFileAtomically, KilledWriterLeavesTargetOldOrComplete) {
   const auto temporary = file_export::temporary_sibling(target);
   const std::string old_contents = "the old export\n";
   std::string contents(200u << 20, '\0');
-  for (std::size_t i = 0; i < contents.size(); ++i) contents[i] = static_cast<char>('a' + (i / 4093) % 26);
+  for (std::size_t i = 0; i < contents.size(); ++i)
+    contents[i] = static_cast<char>('a' + (i / 4093) % 26);
 
   constexpr int kRuns = 8;
   std::mt19937 random(std::random_device{}());
@@ -135,7 +141,8 @@ TEST(WriteFileAtomically, KilledWriterLeavesTargetOldOrComplete) {
 
     // The last kill waits for the whole temporary file: it lands in the flush or around the rename.
     const double progress = run == kRuns - 1 ? 1.0 : (run + within_slice(random)) / (kRuns - 1);
-    const auto kill_at = static_cast<std::uintmax_t>(static_cast<double>(contents.size()) * progress);
+    const auto kill_at =
+        static_cast<std::uintmax_t>(static_cast<double>(contents.size()) * progress);
     int status = 0;
     for (;;) {
       std::error_code missing;
@@ -154,7 +161,8 @@ TEST(WriteFileAtomically, KilledWriterLeavesTargetOldOrComplete) {
       ++complete;
     }
   }
-  std::cout << "200 MB writes: " << killed << " of " << kRuns << " writers killed before they ended; targets left "
+  std::cout << "200 MB writes: " << killed << " of " << kRuns
+            << " writers killed before they ended; targets left "
             << "untouched " << untouched << ", complete " << complete << "\n";
 }
 
@@ -170,7 +178,11 @@ TEST(SanitizeExportName, MakesWindowsSafeNames) {
       {"Hello...", "Hello"},
       {"Hello. . .", "Hello"},
       {"  two \t\n words\xE2\x80\x83here  ", "two words here"},  // U+2003 is white space
-      {"tab\x01" "bell\x7F" "nel\xC2\x85" "end", "tab bell nel end"},
+      {"tab\x01"
+       "bell\x7F"
+       "nel\xC2\x85"
+       "end",
+       "tab bell nel end"},
       {"CON", "_CON"},
       {"con", "_con"},
       {"con.notes", "_con.notes"},
@@ -182,9 +194,11 @@ TEST(SanitizeExportName, MakesWindowsSafeNames) {
       {"Caf\xC3\xA9 \xF0\x9F\x8E\xA4 na\xC3\xAFve", "Caf\xC3\xA9 \xF0\x9F\x8E\xA4 na\xC3\xAFve"},
       {std::string(150, 'x'), std::string(100, 'x')},
       {long_title, std::string(95, 'a') + "b"},  // the cut lands in ". . ." which is then dropped
-      {std::string(99, 'x') + "\xC3\xA9\xC3\xA9", std::string(99, 'x') + "\xC3\xA9"},  // code points, not bytes
+      {std::string(99, 'x') + "\xC3\xA9\xC3\xA9",
+       std::string(99, 'x') + "\xC3\xA9"},  // code points, not bytes
   };
-  for (const auto& [title, name] : cases) EXPECT_EQ(file_export::sanitize_export_name(title), name) << title;
+  for (const auto& [title, name] : cases)
+    EXPECT_EQ(file_export::sanitize_export_name(title), name) << title;
 }
 
 TEST(ExportFiles, ChoosesNamesThatNeverCollide) {
@@ -194,17 +208,38 @@ TEST(ExportFiles, ChoosesNamesThatNeverCollide) {
   put_file(dir / "notes.md", "not in the way of .txt names");
 
   const std::vector<ExportFile> files = {
-      {"Intro", "1\n"},    {"intro", "2\n"},   {"INTRO", "3\n"},    {"Existing", "4\n"},
-      {"Folder", "5\n"},   {"CON", "6\n"},     {"a/b:c?d", "7\n"},  {"", "8\n"},
-      {"Untitled", "9\n"}, {"notes", "10\n"},  {"Stra\xC3\x9F" "e", "11\n"}, {"STRASSE", "12\n"},
+      {"Intro", "1\n"},
+      {"intro", "2\n"},
+      {"INTRO", "3\n"},
+      {"Existing", "4\n"},
+      {"Folder", "5\n"},
+      {"CON", "6\n"},
+      {"a/b:c?d", "7\n"},
+      {"", "8\n"},
+      {"Untitled", "9\n"},
+      {"notes", "10\n"},
+      {"Stra\xC3\x9F"
+       "e",
+       "11\n"},
+      {"STRASSE", "12\n"},
   };
   ASSERT_EQ(file_export::export_files(dir.path(), "txt", files), std::nullopt);
 
   const std::pair<const char*, const char*> written[] = {
-      {"Intro.txt", "1\n"},         {"intro (2).txt", "2\n"},    {"INTRO (3).txt", "3\n"},
-      {"Existing (2).txt", "4\n"},  {"Folder (2).txt", "5\n"},   {"_CON.txt", "6\n"},
-      {"a-b-c-d.txt", "7\n"},       {"Untitled.txt", "8\n"},     {"Untitled (2).txt", "9\n"},
-      {"notes.txt", "10\n"},        {"Stra\xC3\x9F" "e.txt", "11\n"}, {"STRASSE.txt", "12\n"},
+      {"Intro.txt", "1\n"},
+      {"intro (2).txt", "2\n"},
+      {"INTRO (3).txt", "3\n"},
+      {"Existing (2).txt", "4\n"},
+      {"Folder (2).txt", "5\n"},
+      {"_CON.txt", "6\n"},
+      {"a-b-c-d.txt", "7\n"},
+      {"Untitled.txt", "8\n"},
+      {"Untitled (2).txt", "9\n"},
+      {"notes.txt", "10\n"},
+      {"Stra\xC3\x9F"
+       "e.txt",
+       "11\n"},
+      {"STRASSE.txt", "12\n"},
   };
   for (const auto& [name, contents] : written) EXPECT_EQ(read_file(dir / name), contents) << name;
   EXPECT_EQ(read_file(dir / "Existing.txt"), "keep");
@@ -226,7 +261,8 @@ TEST(ExportFiles, RefusesBeforeWritingAnything) {
       {"", "md", "export folder does not exist"},
   };
   for (const auto& [folder, ext, failure] : cases) {
-    EXPECT_EQ(file_export::export_files(folder, ext, files), std::optional<std::string>(failure)) << ext;
+    EXPECT_EQ(file_export::export_files(folder, ext, files), std::optional<std::string>(failure))
+        << ext;
   }
   EXPECT_EQ(folder_names(dir.path()), std::vector<std::string>{"plain-file"});
 }
@@ -235,7 +271,8 @@ TEST(ExportFiles, StopsAtTheFirstFileThatCannotBeWritten) {
   TempDir dir;
   fs::create_directory(dir / "B.svp-tmp");
   const std::vector<ExportFile> files = {{"A", "a"}, {"B", "b"}, {"C", "c"}};
-  EXPECT_EQ(file_export::export_files(dir.path(), "md", files), std::optional<std::string>("Is a directory"));
+  EXPECT_EQ(file_export::export_files(dir.path(), "md", files),
+            std::optional<std::string>("Is a directory"));
   EXPECT_EQ(folder_names(dir.path()), (std::vector<std::string>{"A.md", "B.svp-tmp"}));
 }
 
@@ -253,7 +290,9 @@ class ExportCommands : public ::testing::Test {
   Answer call(std::string_view name, const Json& args) {
     std::promise<Answer> answer;
     auto future = answer.get_future();
-    router_.dispatch(name, args, ipc::Reply([&answer](bool ok, Json value) { answer.set_value({ok, value}); }));
+    router_.dispatch(name, args, ipc::Reply([&answer](bool ok, Json value) {
+                       answer.set_value({ok, value});
+                     }));
     return future.get();
   }
 
@@ -271,7 +310,8 @@ TEST_F(ExportCommands, WriteTextFileWritesThroughThePool) {
   EXPECT_EQ(answer.value, nullptr);
   EXPECT_EQ(read_file(path), "# Talk\n\nHello\n");
 
-  const auto failed = call("write_text_file", {{"path", (dir_ / "nope" / "x.txt").string()}, {"contents", ""}});
+  const auto failed =
+      call("write_text_file", {{"path", (dir_ / "nope" / "x.txt").string()}, {"contents", ""}});
   EXPECT_FALSE(failed.ok);
   EXPECT_EQ(failed.value, "No such file or directory");
 }
@@ -279,16 +319,19 @@ TEST_F(ExportCommands, WriteTextFileWritesThroughThePool) {
 TEST_F(ExportCommands, ExportScriptsAnswersTheCount) {
   const Json files = Json::array({{{"name", "Intro"}, {"contents", "a\n"}, {"extra", 1}},
                                   {{"name", "intro"}, {"contents", "b\n"}}});
-  const auto answer = call("export_scripts", {{"dir", dir_.path().string()}, {"ext", "txt"}, {"files", files}});
+  const auto answer =
+      call("export_scripts", {{"dir", dir_.path().string()}, {"ext", "txt"}, {"files", files}});
   EXPECT_TRUE(answer.ok);
   EXPECT_EQ(answer.value, 2);
   EXPECT_EQ(folder_names(dir_.path()), (std::vector<std::string>{"Intro.txt", "intro (2).txt"}));
 
-  const auto none = call("export_scripts", {{"dir", dir_.path().string()}, {"ext", "md"}, {"files", Json::array()}});
+  const auto none = call("export_scripts",
+                         {{"dir", dir_.path().string()}, {"ext", "md"}, {"files", Json::array()}});
   EXPECT_TRUE(none.ok);
   EXPECT_EQ(none.value, 0);
 
-  const auto missing = call("export_scripts", {{"dir", (dir_ / "gone").string()}, {"ext", "md"}, {"files", files}});
+  const auto missing =
+      call("export_scripts", {{"dir", (dir_ / "gone").string()}, {"ext", "md"}, {"files", files}});
   EXPECT_FALSE(missing.ok);
   EXPECT_EQ(missing.value, "export folder does not exist");
 }
@@ -296,16 +339,26 @@ TEST_F(ExportCommands, ExportScriptsAnswersTheCount) {
 TEST_F(ExportCommands, RefuseArgumentsOfTheWrongShape) {
   const auto dir = dir_.path().string();
   const std::tuple<const char*, Json, const char*> cases[] = {
-      {"write_text_file", {{"path", 5}, {"contents", ""}}, "write_text_file: argument 'path' must be a text, got number"},
-      {"write_text_file", {{"path", dir + "/a.txt"}}, "write_text_file: argument 'contents' is missing"},
-      {"export_scripts", {{"dir", dir}, {"ext", "txt"}}, "export_scripts: argument 'files' is missing"},
-      {"export_scripts", {{"dir", dir}, {"ext", "txt"}, {"files", {{{"name", "a"}, {"contents", "b"}}, "c"}}},
+      {"write_text_file",
+       {{"path", 5}, {"contents", ""}},
+       "write_text_file: argument 'path' must be a text, got number"},
+      {"write_text_file",
+       {{"path", dir + "/a.txt"}},
+       "write_text_file: argument 'contents' is missing"},
+      {"export_scripts",
+       {{"dir", dir}, {"ext", "txt"}},
+       "export_scripts: argument 'files' is missing"},
+      {"export_scripts",
+       {{"dir", dir}, {"ext", "txt"}, {"files", {{{"name", "a"}, {"contents", "b"}}, "c"}}},
        "export_scripts: argument 'files[1]' must be a record, got text"},
-      {"export_scripts", {{"dir", dir}, {"ext", "txt"}, {"files", {{{"name", "a"}}}}},
+      {"export_scripts",
+       {{"dir", dir}, {"ext", "txt"}, {"files", {{{"name", "a"}}}}},
        "export_scripts: argument 'files[0].contents' is missing"},
-      {"export_scripts", {{"dir", dir}, {"ext", "txt"}, {"files", {{{"name", nullptr}, {"contents", "b"}}}}},
+      {"export_scripts",
+       {{"dir", dir}, {"ext", "txt"}, {"files", {{{"name", nullptr}, {"contents", "b"}}}}},
        "export_scripts: argument 'files[0].name' must be a text, got null"},
-      {"export_scripts", {{"dir", dir}, {"ext", 1}, {"files", Json::array()}},
+      {"export_scripts",
+       {{"dir", dir}, {"ext", 1}, {"files", Json::array()}},
        "export_scripts: argument 'ext' must be a text, got number"},
   };
   for (const auto& [command, args, failure] : cases) {

@@ -46,22 +46,23 @@ ipc::Json newest_report(const std::filesystem::path& data_folder) {
 void register_commands(ipc::Router& router, const app::ProcessValues& values) {
   const auto* process = &values;
 
-  router.add("crash_enabled", [process](const ipc::Args&, ipc::Reply reply) {
+  router.add("crash_enabled", [process](const ipc::Args&, const ipc::Reply& reply) {
     reply.ok(process->crashFolder && opted_in(*process->crashFolder));
   });
 
-  router.add("crash_set_enabled", [process](const ipc::Args& args, ipc::Reply reply) {
+  router.add("crash_set_enabled", [process](const ipc::Args& args, const ipc::Reply& reply) {
     const bool enabled = args.flag("enabled");
     if (!process->crashFolder) return reply.fail(kNoDataFolder);
-    if (const auto error = set_reports_enabled(*process->crashFolder, enabled)) return reply.fail(error.message());
+    if (const auto error = set_reports_enabled(*process->crashFolder, enabled))
+      return reply.fail(error.message());
     reply.ok();
   });
 
-  router.add("crash_pending", [process](const ipc::Args&, ipc::Reply reply) {
+  router.add("crash_pending", [process](const ipc::Args&, const ipc::Reply& reply) {
     reply.ok(process->crashFolder ? newest_report(*process->crashFolder) : nullptr);
   });
 
-  router.add("crash_discard", [process](const ipc::Args& args, ipc::Reply reply) {
+  router.add("crash_discard", [process](const ipc::Args& args, const ipc::Reply& reply) {
     const auto id = args.text("id");
     if (!is_report_id(id)) return reply.fail("bad id");
     if (!process->crashFolder) return reply.fail(kNoDataFolder);
@@ -71,10 +72,11 @@ void register_commands(ipc::Router& router, const app::ProcessValues& values) {
     reply.ok();
   });
 
-  router.add("crash_record", [process](const ipc::Args& args, ipc::Reply reply) {
+  router.add("crash_record", [process](const ipc::Args& args, const ipc::Reply& reply) {
     const auto details = args.text("details");
     if (process->crashFolder && opted_in(*process->crashFolder)) {
-      const auto error = write_crash_report(*process->crashFolder, process->appVersion, kInterfaceErrorKind, details);
+      const auto error = write_crash_report(*process->crashFolder, process->appVersion,
+                                            kInterfaceErrorKind, details);
       if (error) return reply.fail(error.message());
     }
     reply.ok();

@@ -88,7 +88,8 @@ struct NumberText {
 std::uint64_t now_milliseconds() {
   timespec now{};
   if (::clock_gettime(CLOCK_REALTIME, &now) != 0 || now.tv_sec < 0) return 0;
-  return static_cast<std::uint64_t>(now.tv_sec) * 1000 + static_cast<std::uint64_t>(now.tv_nsec) / 1'000'000;
+  return static_cast<std::uint64_t>(now.tv_sec) * 1000 +
+         static_cast<std::uint64_t>(now.tv_nsec) / 1'000'000;
 }
 
 void put(int fd, std::string_view text) { write_all(fd, text.data(), text.size()); }
@@ -105,7 +106,8 @@ void cap_open_report(int fd) {
   // A UTF-8 character has at most three continuation bytes.
   std::array<unsigned char, 4> tail{};
   const off_t tail_start = static_cast<off_t>(kReportByteCap) - 3;
-  if (::pread(fd, tail.data(), tail.size(), tail_start) != static_cast<ssize_t>(tail.size())) return;
+  if (::pread(fd, tail.data(), tail.size(), tail_start) != static_cast<ssize_t>(tail.size()))
+    return;
   off_t cut = static_cast<off_t>(kReportByteCap);
   for (std::size_t i = tail.size() - 1; i > 0 && (tail[i] & 0xC0) == 0x80; --i) --cut;
   if (::ftruncate(fd, cut) != 0) return;
@@ -172,12 +174,18 @@ bool claim_report() { return !g_reported.exchange(true); }
 
 std::string_view signal_name(int signal) {
   switch (signal) {
-    case SIGSEGV: return "SIGSEGV";
-    case SIGBUS: return "SIGBUS";
-    case SIGFPE: return "SIGFPE";
-    case SIGILL: return "SIGILL";
-    case SIGABRT: return "SIGABRT";
-    default: return "signal";
+    case SIGSEGV:
+      return "SIGSEGV";
+    case SIGBUS:
+      return "SIGBUS";
+    case SIGFPE:
+      return "SIGFPE";
+    case SIGILL:
+      return "SIGILL";
+    case SIGABRT:
+      return "SIGABRT";
+    default:
+      return "signal";
   }
 }
 
@@ -210,8 +218,8 @@ void on_fatal_signal(int signal, siginfo_t* info, void*) {
 std::string demangled(const std::type_info* type) {
   if (type == nullptr) return "of unknown type";
   int status = 0;
-  const std::unique_ptr<char, decltype(&std::free)> name(abi::__cxa_demangle(type->name(), nullptr, nullptr, &status),
-                                                         &std::free);
+  const std::unique_ptr<char, decltype(&std::free)> name(
+      abi::__cxa_demangle(type->name(), nullptr, nullptr, &status), &std::free);
   return status == 0 && name ? name.get() : type->name();
 }
 
@@ -236,7 +244,7 @@ std::string describe_uncaught_exception() {
 
 // A handler for a stack overflow on the main thread needs a stack of its own.
 void install_alternate_stack() {
-  static std::array<std::byte, 64 * 1024> stack;
+  static std::array<std::byte, std::size_t{64} * 1024> stack;
   stack_t alternate{};
   alternate.ss_sp = stack.data();
   alternate.ss_size = stack.size();

@@ -41,16 +41,21 @@ std::string now_milliseconds() {
 std::error_code write_file(const std::filesystem::path& path, std::string_view contents) {
   file_export::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (!fd.valid()) return system_error(errno);
-  if (const int code = file_export::write_all(fd.get(), contents.data(), contents.size())) return system_error(code);
+  if (const int code = file_export::write_all(fd.get(), contents.data(), contents.size()))
+    return system_error(code);
   if (const int code = fd.close()) return system_error(code);
   return {};
 }
 
 }  // namespace
 
-std::filesystem::path opt_in_flag(const std::filesystem::path& data_folder) { return data_folder / "crash-reports.on"; }
+std::filesystem::path opt_in_flag(const std::filesystem::path& data_folder) {
+  return data_folder / "crash-reports.on";
+}
 
-std::filesystem::path reports_folder(const std::filesystem::path& data_folder) { return data_folder / "crash-reports"; }
+std::filesystem::path reports_folder(const std::filesystem::path& data_folder) {
+  return data_folder / "crash-reports";
+}
 
 bool opted_in(const std::filesystem::path& data_folder) {
   std::error_code error;
@@ -92,8 +97,9 @@ std::string cap_report(std::string content) {
   return content;
 }
 
-std::error_code write_crash_report(const std::filesystem::path& data_folder, std::string_view app_version,
-                                   std::string_view kind, std::string_view details) {
+std::error_code write_crash_report(const std::filesystem::path& data_folder,
+                                   std::string_view app_version, std::string_view kind,
+                                   std::string_view details) {
   const auto folder = reports_folder(data_folder);
   std::error_code error;
   std::filesystem::create_directories(folder, error);

@@ -43,8 +43,9 @@ std::string cap_report(std::string content);
 
 // Writes one report named by the current millisecond, then keeps only the
 // newest reports. Answers the system error that stopped it.
-std::error_code write_crash_report(const std::filesystem::path& data_folder, std::string_view app_version,
-                                   std::string_view kind, std::string_view details);
+std::error_code write_crash_report(const std::filesystem::path& data_folder,
+                                   std::string_view app_version, std::string_view kind,
+                                   std::string_view details);
 
 // The stored reports, sorted (oldest first); an unreadable folder is empty.
 std::vector<std::filesystem::path> list_crash_reports(const std::filesystem::path& data_folder);

@@ -32,7 +32,8 @@ std::filesystem::path temporary_sibling(const std::filesystem::path& target) {
   return temporary;
 }
 
-std::error_code write_file_atomically(const std::filesystem::path& target, std::string_view contents) {
+std::error_code write_file_atomically(const std::filesystem::path& target,
+                                      std::string_view contents) {
   if (target.empty()) return system_error(ENOENT);
   const auto name = target.filename();
   if (name.empty() || name == "." || name == "..") return system_error(EISDIR);

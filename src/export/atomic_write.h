@@ -13,6 +13,7 @@ std::filesystem::path temporary_sibling(const std::filesystem::path& target);
 // it over `target`, so the target is either the old file or the whole new
 // one. Answers the system error of the first step that failed; the target is
 // untouched then and the temporary file is removed.
-std::error_code write_file_atomically(const std::filesystem::path& target, std::string_view contents);
+std::error_code write_file_atomically(const std::filesystem::path& target,
+                                      std::string_view contents);
 
 }  // namespace file_export

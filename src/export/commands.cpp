@@ -26,8 +26,10 @@ std::vector<ExportFile> export_file_list(const ipc::Args& args) {
   for (std::size_t i = 0; i < list.size(); ++i) {
     const auto path = "files[" + std::to_string(i) + "]";
     const auto& entry = list[i];
-    if (!entry.is_object()) args.fail(path, "must be a record, got " + std::string(ipc::json_type_name(entry)));
-    files.push_back({text_field(args, entry, path, "name"), text_field(args, entry, path, "contents")});
+    if (!entry.is_object())
+      args.fail(path, "must be a record, got " + std::string(ipc::json_type_name(entry)));
+    files.push_back(
+        {text_field(args, entry, path, "name"), text_field(args, entry, path, "contents")});
   }
   return files;
 }
@@ -35,7 +37,7 @@ std::vector<ExportFile> export_file_list(const ipc::Args& args) {
 }  // namespace
 
 void register_commands(ipc::Router& router, ipc::BlockingPool& pool) {
-  router.add("write_text_file", [&pool](const ipc::Args& args, ipc::Reply reply) {
+  router.add("write_text_file", [&pool](const ipc::Args& args, const ipc::Reply& reply) {
     std::filesystem::path path = args.text("path");
     auto contents = args.text("contents");
     pool.submit([path = std::move(path), contents = std::move(contents), reply] {
@@ -47,7 +49,7 @@ void register_commands(ipc::Router& router, ipc::BlockingPool& pool) {
     });
   });
 
-  router.add("export_scripts", [&pool](const ipc::Args& args, ipc::Reply reply) {
+  router.add("export_scripts", [&pool](const ipc::Args& args, const ipc::Reply& reply) {
     std::filesystem::path dir = args.text("dir");
     auto ext = args.text("ext");
     auto files = export_file_list(args);

@@ -18,15 +18,18 @@ constexpr std::array<std::string_view, 22> kDeviceNames = {
     "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
 
 std::u32string code_points(std::string_view utf8) {
-  const auto text = icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
+  const auto text = icu::UnicodeString::fromUTF8(
+      icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
   std::u32string out;
   out.reserve(static_cast<std::size_t>(text.length()));
-  for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) out.push_back(static_cast<char32_t>(text.char32At(i)));
+  for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1))
+    out.push_back(static_cast<char32_t>(text.char32At(i)));
   return out;
 }
 
 icu::UnicodeString unicode(const std::u32string& cps) {
-  return icu::UnicodeString::fromUTF32(reinterpret_cast<const UChar32*>(cps.data()), static_cast<int32_t>(cps.size()));
+  return icu::UnicodeString::fromUTF32(reinterpret_cast<const UChar32*>(cps.data()),
+                                       static_cast<int32_t>(cps.size()));
 }
 
 std::string utf8(const icu::UnicodeString& text) {
@@ -90,7 +93,8 @@ std::string sanitize_export_name(std::string_view title) {
 }
 
 std::string lower_case(std::string_view text) {
-  auto unicode_text = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+  auto unicode_text = icu::UnicodeString::fromUTF8(
+      icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
   unicode_text.toLower(icu::Locale::getRoot());
   return utf8(unicode_text);
 }

@@ -35,7 +35,8 @@ std::optional<std::string> export_files(const std::filesystem::path& folder, std
       auto folded = lower_case(name);
       if (used.contains(folded) || occupied(folder / name)) continue;
       used.insert(std::move(folded));
-      if (const auto failure = write_file_atomically(folder / name, file.contents)) return failure.message();
+      if (const auto failure = write_file_atomically(folder / name, file.contents))
+        return failure.message();
       break;
     }
   }
