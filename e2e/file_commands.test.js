@@ -65,7 +65,7 @@ test('export_scripts names files safely and never overwrites', async () => {
     'Untitled.txt',
     '_CON.txt',
     'a-b-c-d.txt',
-    'intro.txt', // taken in this export by nothing that differs only in case
+    'intro.txt', // on Linux 'Intro.txt' on disk is another name; case is ignored among this export's names
   ]);
   assert.equal(await readFile(path.join(folder, 'Intro.txt'), 'utf8'), 'keep me');
   assert.equal(await readFile(path.join(folder, 'intro.txt'), 'utf8'), 'two\n');
