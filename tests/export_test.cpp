@@ -57,6 +57,19 @@ std::vector<std::string> folder_names(const fs::path& folder) {
   return names;
 }
 
+// Bytes in the files of a folder; the files may come and go while it counts.
+std::uintmax_t bytes_in(const fs::path& folder) {
+  std::uintmax_t total = 0;
+  std::error_code error;
+  for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
+       entry.increment(error)) {
+    std::error_code gone;
+    const auto size = fs::file_size(entry->path(), gone);
+    if (!gone) total += size;
+  }
+  return total;
+}
+
 }  // namespace
 
 TEST(TemporarySibling, ReplacesTheExtension) {
@@ -115,13 +128,12 @@ TEST(WriteFileAtomically, FailureLeavesTargetAsItWas) {
 }
 
 // A writer killed at any moment leaves the target either untouched or whole.
-// Each kill waits until the temporary file has grown to a random point of
-// its own slice of the write, so the kills spread from the first bytes to the
-// flush and rename.
+// Each kill waits until the folder has grown by a random point of its own
+// slice of the contents, wherever the writer puts them, so the kills spread
+// from the first bytes to the flush and rename.
 TEST(WriteFileAtomically, KilledWriterLeavesTargetOldOrComplete) {
   TempDir dir;
   const auto target = dir / "big.txt";
-  const auto temporary = file_export::temporary_sibling(target);
   const std::string old_contents = "the old export\n";
   std::string contents(200u << 20, '\0');
   for (std::size_t i = 0; i < contents.size(); ++i)
@@ -139,14 +151,13 @@ TEST(WriteFileAtomically, KilledWriterLeavesTargetOldOrComplete) {
     ASSERT_GE(child, 0);
     if (child == 0) ::_exit(file_export::write_file_atomically(target, contents) ? 1 : 0);
 
-    // The last kill waits for the whole temporary file: it lands in the flush or around the rename.
+    // The last kill waits for every byte: it lands in the flush or around the rename.
     const double progress = run == kRuns - 1 ? 1.0 : (run + within_slice(random)) / (kRuns - 1);
     const auto kill_at =
         static_cast<std::uintmax_t>(static_cast<double>(contents.size()) * progress);
     int status = 0;
     for (;;) {
-      std::error_code missing;
-      if (fs::file_size(temporary, missing) >= kill_at && !missing) ::kill(child, SIGKILL);
+      if (bytes_in(dir.path()) >= old_contents.size() + kill_at) ::kill(child, SIGKILL);
       if (::waitpid(child, &status, WNOHANG) == child) break;
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
