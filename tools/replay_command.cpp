@@ -3,9 +3,11 @@
 // as one JSON line, timed in milliseconds of audio:
 //
 //   voice-tool replay --words FILE.json [--start-word N] [--gate G] [--realtime]
-//                     [--resources DIR] AUDIO.wav
+//                     [--resources DIR] [--transcript] AUDIO.wav
 //
-// FILE.json holds the `words` array of a voice_start request. The speech
+// FILE.json holds the `words` array of a voice_start request. --transcript
+// prints what the recognisers heard instead of the events, in the input
+// format of `voice-tool align`, so one recording can be aligned many ways. The speech
 // library and models are looked up in DIR (default: the tool's own folder,
 // where the build puts vosk/ and models/).
 #include <unistd.h>
@@ -31,6 +33,7 @@ struct Options {
   std::uint64_t start_word = 0;
   float gate = 0.01f;
   bool realtime = false;
+  bool transcript = false;
   std::filesystem::path resources;
 };
 
@@ -66,6 +69,8 @@ Options parse_options(std::span<const std::string> args) {
       options.gate = parse_number<float>(value(i), arg);
     } else if (arg == "--realtime") {
       options.realtime = true;
+    } else if (arg == "--transcript") {
+      options.transcript = true;
     } else if (arg == "--resources") {
       options.resources = value(i);
     } else if (arg.starts_with("--") || !options.audio_file.empty()) {
@@ -79,12 +84,12 @@ Options parse_options(std::span<const std::string> args) {
   return options;
 }
 
-std::vector<voice::ScriptWord> read_words(const std::string& file) {
+nlohmann::json read_json(const std::string& file) {
   std::ifstream in(file);
   if (!in) throw BadInput("cannot open " + file);
   std::ostringstream text;
   text << in.rdbuf();
-  return script_words(parse_json(text.str(), file));
+  return parse_json(text.str(), file);
 }
 
 // Payload keys in their wire order.
@@ -101,9 +106,11 @@ nlohmann::ordered_json ordered_payload(std::string_view event, const nlohmann::j
 
 class LinePrinter : public ipc::EventSink {
  public:
-  explicit LinePrinter(std::ostream& out) : out_(out) {}
+  LinePrinter(std::ostream& out, bool quiet) : out_(out), quiet_(quiet) {}
   void at(std::uint64_t t) { t_ = t; }
+  std::uint64_t t() const { return t_; }
   void emit(std::string_view event, const nlohmann::json& payload) override {
+    if (quiet_) return;
     nlohmann::ordered_json line;
     line["t"] = t_;
     line["event"] = event;
@@ -113,14 +120,35 @@ class LinePrinter : public ipc::EventSink {
 
  private:
   std::ostream& out_;
+  bool quiet_;
   std::uint64_t t_ = 0;
 };
+
+// The first line of an `align` transcript: the run's words, start and gate.
+nlohmann::ordered_json transcript_header(const nlohmann::json& words, const Options& options) {
+  nlohmann::ordered_json header;
+  header["words"] = nlohmann::ordered_json::parse(words.dump());
+  header["startWord"] = options.start_word;
+  header["gate"] = options.gate;
+  return header;
+}
+
+nlohmann::ordered_json transcript_line(std::uint64_t t, float level, const voice::Heard& heard) {
+  nlohmann::ordered_json line;
+  line["t"] = t;
+  line["level"] = level;
+  for (const auto& [lang, result] : heard) {
+    line[std::string(voice::language_code(lang))] = {{"text", result.text}, {"final", result.final}};
+  }
+  return line;
+}
 
 }  // namespace
 
 int replay_command(std::span<const std::string> args, Io io) {
   const Options options = parse_options(args);
-  const auto words = read_words(options.words_file);
+  const auto words_json = read_json(options.words_file);
+  const auto words = script_words(words_json);
   auto wav = voice::read_wav(options.audio_file);
   if (!wav.ok()) throw BadInput(wav.error());
 
@@ -137,8 +165,14 @@ int replay_command(std::span<const std::string> args, Io io) {
     aligner.emplace(voice::build_tokens(words), options.start_word, options.gate, engine.models_root(),
                     std::move(vocabularies), static_cast<float>(wav.value().rate));
   }
-  LinePrinter printer(io.out);
+  LinePrinter printer(io.out, options.transcript);
   voice::Worker worker(printer, std::move(aligner), voice::engine_recognisers(engine));
+  if (options.transcript) {
+    io.out << json_line(transcript_header(words_json, options)) << "\n";
+    worker.on_heard([&](float level, const voice::Heard& heard) {
+      io.out << json_line(transcript_line(printer.t(), level, heard)) << "\n";
+    });
+  }
   voice::replay_recording(wav.value(), worker, [&printer](std::uint64_t t) { printer.at(t); }, options.realtime);
   return 0;
 }

@@ -87,12 +87,14 @@ void Worker::follow(const AudioChunk& chunk, std::uint64_t now) {
   queue(aligner_->evaluate_state(now));
   const auto languages = aligner_->window_languages();
   keep_recognisers(languages);
+  Heard heard;
   for (const Language lang : languages) {
     const auto found = recognisers_.find(lang);
     if (found == recognisers_.end()) continue;
-    const Recognition heard = Engine::recognise(*found->second, chunk.samples);
-    queue(aligner_->feed(lang, heard.text, heard.final, now));
+    const Recognition& result = heard.emplace_back(lang, Engine::recognise(*found->second, chunk.samples)).second;
+    queue(aligner_->feed(lang, result.text, result.final, now));
   }
+  if (heard_) heard_(chunk.level, heard);
   for (const auto& update : updates) events_.emit("voice-update", update_payload(update));
 }
 

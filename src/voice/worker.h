@@ -52,6 +52,9 @@ RecogniserFactory engine_recognisers(Engine& engine);
 ipc::Json level_payload(float level);
 ipc::Json update_payload(const VoiceUpdate& update);
 
+// What the recognisers heard for one chunk, in the order of the window's languages.
+using Heard = std::vector<std::pair<Language, Recognition>>;
+
 class Worker {
  public:
   // Without an aligner the run is a microphone test: levels only.
@@ -60,6 +63,9 @@ class Worker {
   // `now`: milliseconds since the worker started.
   void apply(const Control& message, std::uint64_t now);
   void on_chunk(const AudioChunk& chunk, std::uint64_t now);
+
+  // Hears every chunk's recognition results (the voice tool's transcripts).
+  void on_heard(std::function<void(float level, const Heard& heard)> listener) { heard_ = std::move(listener); }
 
  private:
   void report_level(float level, std::uint64_t now);
@@ -70,6 +76,7 @@ class Worker {
   std::optional<Aligner> aligner_;
   RecogniserFactory recognisers_factory_;
   std::map<Language, std::unique_ptr<Recogniser>> recognisers_;
+  std::function<void(float, const Heard&)> heard_;
   float loudest_ = 0;
   // The first chunk is reported at once: the last report was "a second ago".
   std::int64_t last_level_report_ = -1000;

@@ -15,7 +15,7 @@ case "$action" in
          PULSE_SERVER="unix:$dir/runtime/native")
     # As root PulseAudio warns but runs in this per-user mode.
     env "${env[@]}" pulseaudio --daemonize=no --exit-idle-time=-1 -n --disable-shm=yes \
-      --load="module-null-sink sink_name=virtmic rate=48000" --load="module-native-protocol-unix" \
+      --load="module-null-sink sink_name=virtmic rate=48000" --load="module-native-protocol-unix auth-anonymous=1" \
       > "$dir/pulseaudio.log" 2>&1 &
     echo $! > "$dir/pid"
     for _ in $(seq 50); do
