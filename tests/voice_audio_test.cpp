@@ -69,6 +69,17 @@ TEST(Chunker, SamplesAndLevelsOfEdgeValues) {
   }
 }
 
+TEST(Chunker, NotANumberBecomesSilenceButSpoilsTheLevel) {
+  ChunkQueue queue;
+  Chunker chunker(20, 1, queue);
+  const float buffer[] = {std::nanf("")};
+  chunker.push(buffer);
+  const auto chunks = drain(queue);
+  ASSERT_EQ(chunks.size(), 1u);
+  EXPECT_EQ(chunks[0].samples[0], 0);
+  EXPECT_TRUE(std::isnan(chunks[0].level));  // sent as null, never counted as voice
+}
+
 TEST(Chunker, TrailingIncompleteFrameStillDividesByChannels) {
   ChunkQueue queue;
   Chunker chunker(20, 2, queue);  // one sample per chunk
@@ -150,6 +161,25 @@ TEST_F(RealCaptureSlow, CapturesPlayedSpeechInFiftyMillisecondChunks) {
   capture.value().reset();  // stops the stream and closes the sending end
   drain(*queue);
   EXPECT_TRUE(std::holds_alternative<ChunkQueue::Closed>(queue->receive_for(std::chrono::milliseconds(0))));
+}
+
+// Losing the sound server is what unplugging the microphone looks like here:
+// the stream dies, the mic thread notices and closes the queue's sending end.
+TEST(LostMicrophoneSlow, ClosesTheQueueWhenTheStreamDies) {
+  auto mic = std::make_unique<voice_test::VirtualMic>();
+  ASSERT_TRUE(mic->ready());
+  auto queue = std::make_shared<ChunkQueue>();
+  auto capture = Capture::start(std::nullopt, queue);
+  ASSERT_TRUE(capture.ok()) << capture.error();
+  ASSERT_TRUE(std::holds_alternative<AudioChunk>(queue->receive_for(std::chrono::seconds(2))));
+  mic.reset();  // the server goes away
+
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  bool closed = false;
+  while (!closed && std::chrono::steady_clock::now() < until) {
+    closed = std::holds_alternative<ChunkQueue::Closed>(queue->receive_for(std::chrono::milliseconds(200)));
+  }
+  EXPECT_TRUE(closed);
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 #include "voice/audio.h"
 
-#ifndef _WIN32
-#include <alsa/asoundlib.h>
-#endif
-#include <fcntl.h>
 #include <portaudio.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <alsa/asoundlib.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -63,7 +66,8 @@ void Chunker::push(std::span<const float> interleaved) {
 }
 
 void Chunker::add(double mono) {
-  const double scaled = std::clamp(mono, -1.0, 1.0) * 32767.0;
+  // A broken driver's NaN must not reach the integer conversion; its level shows it.
+  const double scaled = std::isfinite(mono) ? std::clamp(mono, -1.0, 1.0) * 32767.0 : 0.0;
   current_.samples.push_back(static_cast<std::int16_t>(std::clamp(std::trunc(scaled), -32768.0, 32767.0)));
   sum_of_squares_ += mono * mono;  // unclamped: a level above full scale shows as such
   if (current_.samples.size() < chunk_size_) return;
@@ -80,6 +84,30 @@ namespace {
 
 #ifndef _WIN32
 void ignore_alsa_error(const char*, int, const char*, int, const char*, ...) {}
+
+// Standard error goes to /dev/null while it lives.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+      dup2(null, STDERR_FILENO);
+      close(null);
+    }
+  }
+  ~QuietStderr() {
+    if (saved_ < 0) return;
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
 #endif
 
 // PortAudio's host APIs (ALSA, JACK) print their probing on standard error;
@@ -89,17 +117,13 @@ class PortAudioSession {
  public:
   PortAudioSession() {
     const std::lock_guard lock(mutex());
-#ifndef _WIN32
-    snd_lib_error_set_handler(ignore_alsa_error);
-#endif
-    std::fflush(stderr);
-    const int saved = dup(STDERR_FILENO);
-    const int null = open("/dev/null", O_WRONLY);
-    if (null >= 0) dup2(null, STDERR_FILENO);
+#ifdef _WIN32
     error_ = Pa_Initialize();
-    if (saved >= 0) dup2(saved, STDERR_FILENO);
-    if (null >= 0) close(null);
-    if (saved >= 0) close(saved);
+#else
+    snd_lib_error_set_handler(ignore_alsa_error);
+    const QuietStderr quiet;
+    error_ = Pa_Initialize();
+#endif
   }
   ~PortAudioSession() {
     if (error_ != paNoError) return;
@@ -249,6 +273,13 @@ Capture::~Capture() {
   if (thread_.joinable()) thread_.join();
 }
 
-void name_thread(std::thread& thread, const char* name) { pthread_setname_np(thread.native_handle(), name); }
+void name_thread(std::thread& thread, const char* name) {
+#ifdef _WIN32
+  const std::string narrow(name);
+  SetThreadDescription(thread.native_handle(), std::wstring(narrow.begin(), narrow.end()).c_str());
+#else
+  pthread_setname_np(thread.native_handle(), name);
+#endif
+}
 
 }  // namespace voice
