@@ -1,6 +1,7 @@
 #include "voice/service.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace voice {
 
@@ -125,7 +126,13 @@ void Service::register_commands(ipc::Router& router) {
   });
   router.add("voice_start", [this](const ipc::Args& args, ipc::Reply reply) {
     auto decoded = decode_start_args(args);  // a decoding error fails the command here
-    lane_->submit([this, decoded = std::move(decoded), reply]() mutable { start(std::move(decoded), reply); });
+    lane_->submit([this, decoded = std::move(decoded), reply]() mutable {
+      try {
+        start(std::move(decoded), reply);
+      } catch (const std::exception& error) {
+        reply.fail(error.what());  // the run's parts were released on the way out
+      }
+    });
   });
   router.add("voice_stop", [this](const ipc::Args&, ipc::Reply reply) {
     lane_->submit([this, reply] {
@@ -178,8 +185,12 @@ void Service::start(StartArgs args, ipc::Reply reply) {
   try {
     run.worker = std::thread([this, audio, control = run.control, stop = run.stop,
                               aligner = std::move(aligner)]() mutable {
-      Worker worker(events_, std::move(aligner), engine_recognisers(*engine_));
-      run_worker(worker, *audio, *control, *stop, events_);
+      try {
+        Worker worker(events_, std::move(aligner), engine_recognisers(*engine_));
+        run_worker(worker, *audio, *control, *stop, events_);
+      } catch (const std::exception& error) {
+        std::fprintf(stderr, "voice: %s\n", error.what());  // reaches no caller; the run stays until stopped
+      }
     });
   } catch (const std::system_error& error) {
     run.capture.reset();

@@ -54,7 +54,7 @@ ipc::Json update_payload(const VoiceUpdate& update) {
 }
 
 Worker::Worker(ipc::EventSink& events, std::optional<Aligner> aligner, RecogniserFactory recognisers)
-    : events_(events), aligner_(std::move(aligner)), recognisers_factory_(std::move(recognisers)) {}
+    : events_(events), aligner_(std::move(aligner)), make_recogniser_(std::move(recognisers)) {}
 
 void Worker::apply(const Control& message, std::uint64_t now) {
   if (!aligner_) return;
@@ -109,7 +109,7 @@ void Worker::keep_recognisers(const std::vector<Language>& languages) {
     if (recognisers_.contains(lang)) continue;
     const auto vocabulary = state.vocabularies.find(lang);
     const Vocabulary empty;
-    auto made = recognisers_factory_(lang, vocabulary != state.vocabularies.end() ? vocabulary->second : empty,
+    auto made = make_recogniser_(lang, vocabulary != state.vocabularies.end() ? vocabulary->second : empty,
                                      state.sample_rate);
     if (!made.ok()) {
       std::fprintf(stderr, "voice: %s\n", made.error().c_str());  // tried again with the next chunk

@@ -74,7 +74,7 @@ class Worker {
 
   ipc::EventSink& events_;
   std::optional<Aligner> aligner_;
-  RecogniserFactory recognisers_factory_;
+  RecogniserFactory make_recogniser_;
   std::map<Language, std::unique_ptr<Recogniser>> recognisers_;
   std::function<void(float, const Heard&)> heard_;
   float loudest_ = 0;
