@@ -195,6 +195,35 @@ TEST(SphinxProviderSlow, RecognisesSynthesisedSpeechWithTheScriptGrammar) {
             "the quick brown fox jumps over the lazy dog near the river bank");
 }
 
+// Results stay short: continuous speech is cut into utterances of at most 15 s.
+TEST(SphinxProviderSlow, LongSpeechWithoutPauseEndsAnUtteranceAfterFifteenSeconds) {
+  ScratchDir dir;
+  std::string text;
+  for (int i = 0; i < 8; ++i) text += "the quick brown fox jumps over the lazy dog and ";
+  ASSERT_FALSE(voice_test::say(text, dir.path() / "long.wav").empty());
+  auto wav = read_wav(dir.path() / "long.wav");
+  ASSERT_TRUE(wav.ok()) << wav.error();
+  ASSERT_GT(wav.value().samples.size(), 16u * wav.value().rate);
+
+  Engine engine(voice_test::resources());
+  auto model = engine.model_for(Language::en);
+  ASSERT_TRUE(model.ok()) << model.error();
+  Vocabulary vocabulary;
+  for (const char* w : {"the", "quick", "brown", "fox", "jumps", "over", "lazy", "dog", "and"}) vocabulary.add(w);
+  auto recogniser = Engine::new_recogniser(*model.value(), static_cast<float>(wav.value().rate), vocabulary);
+  ASSERT_TRUE(recogniser.ok()) << recogniser.error();
+  const std::size_t chunk = wav.value().rate / 20;
+  std::optional<std::size_t> first_final_ms;
+  for (std::size_t at = 0; at + chunk <= wav.value().samples.size() && !first_final_ms; at += chunk) {
+    if (Engine::recognise(*recogniser.value(), std::span(wav.value().samples).subspan(at, chunk)).final) {
+      first_final_ms = (at + chunk) * 1000 / wav.value().rate;
+    }
+  }
+  ASSERT_TRUE(first_final_ms);
+  EXPECT_GE(*first_final_ms, 14000u) << "the reading paused before 15 s";
+  EXPECT_LE(*first_final_ms, 16000u);
+}
+
 // Like the one-word grammar "[unk]": it listens and never names a word.
 TEST(SphinxProvider, VocabularyWithNoPronounceableWordHearsNothing) {
   Engine engine(voice_test::resources());
