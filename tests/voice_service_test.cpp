@@ -277,6 +277,26 @@ std::vector<ScriptWord> script_of(const std::string& text) {
   return words;
 }
 
+TEST(Replay, StereoRecordingIsMixedToFiftyMillisecondChunksInAudioTime) {
+  Wav wav{48000, 2, {}};
+  for (int i = 0; i < 48000 + 1000; ++i) {  // one second and a bit: the bit makes no chunk
+    wav.samples.push_back(16384);             // left at half scale
+    wav.samples.push_back(0);                 // right silent
+  }
+  RecordingSink sink;
+  Worker worker(sink, std::nullopt, [](Language, const Vocabulary&, float) -> Result<std::unique_ptr<Recogniser>> {
+    return Error{"unused"};
+  });
+  std::vector<std::uint64_t> times;
+  replay_recording(wav, worker, [&](std::uint64_t t) { times.push_back(t); }, false);
+  ASSERT_EQ(times.size(), 20u);
+  EXPECT_EQ(times.front(), 50u);
+  EXPECT_EQ(times.back(), 1000u);
+  const auto levels = sink.named("voice-level");
+  ASSERT_FALSE(levels.empty());
+  EXPECT_FLOAT_EQ(levels.front().payload["level"].get<float>(), 0.25f);  // (0.5 + 0) / 2
+}
+
 // The real pipeline on a recording: PocketSphinx, the aligner and the worker,
 // timed in audio milliseconds.
 TEST(ReplaySlow, FollowsASynthesisedReadingToTheEnd) {
