@@ -75,7 +75,11 @@ bool resolve(void* handle, const char* name, Fn& slot, std::string& error) {
 // The path as the library's narrow-string interface can open it.
 Result<std::string> model_path_text(const std::filesystem::path& folder) {
 #ifdef _WIN32
-  std::string text = folder.u8string();  // unrepresentable characters never reach here: u8 is lossless
+  const auto utf8 = [](const std::filesystem::path& p) {
+    const std::u8string u8 = p.u8string();
+    return std::string(u8.begin(), u8.end());
+  };
+  std::string text = utf8(folder);
   if (text.rfind("\\\\?\\UNC\\", 0) == 0) {
     text = "\\\\" + text.substr(8);
   } else if (text.rfind("\\\\?\\", 0) == 0) {
@@ -89,7 +93,7 @@ Result<std::string> model_path_text(const std::filesystem::path& folder) {
     const DWORD length = GetShortPathNameW(folder.c_str(), buffer, 1024);
     std::string short_text;
     if (length >= 1 && length <= 1023) {
-      short_text = std::filesystem::path(std::wstring(buffer, length)).string();
+      short_text = utf8(std::filesystem::path(std::wstring(buffer, length)));
     }
     if (short_text.empty() || !ascii(short_text)) {
       return Error{"the speech model folder has characters the speech engine can't read: " + text};
