@@ -100,6 +100,16 @@ TEST(WriteFileAtomically, ReplacesTheTargetAndLeavesNoTemporaryFile) {
   EXPECT_EQ(fs::file_size(dir / "empty"), 0u);
 }
 
+TEST(WriteFileAtomically, KeepModeNeverReplacesAnEntryThatAppeared) {
+  TempDir dir;
+  put_file(dir / "Talk.txt", "someone else's");
+  const auto error =
+      file_export::write_file_atomically(dir / "Talk.txt", "ours", file_export::Existing::keep);
+  EXPECT_EQ(error, std::errc::file_exists);
+  EXPECT_EQ(read_file(dir / "Talk.txt"), "someone else's");
+  EXPECT_EQ(folder_names(dir.path()), std::vector<std::string>{"Talk.txt"});
+}
+
 TEST(WriteFileAtomically, FailureLeavesTargetAsItWas) {
   TempDir dir;
   fs::create_directory(dir / "Talk.txt");         // rename over a folder fails

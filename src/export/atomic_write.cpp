@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "export/fd.h"
 
@@ -33,7 +34,7 @@ std::filesystem::path temporary_sibling(const std::filesystem::path& target) {
 }
 
 std::error_code write_file_atomically(const std::filesystem::path& target,
-                                      std::string_view contents) {
+                                      std::string_view contents, Existing existing) {
   if (target.empty()) return system_error(ENOENT);
   const auto name = target.filename();
   if (name.empty() || name == "." || name == "..") return system_error(EISDIR);
@@ -50,7 +51,9 @@ std::error_code write_file_atomically(const std::filesystem::path& target,
   if (const int code = write_all(fd.get(), contents.data(), contents.size())) return fail(code);
   if (::fsync(fd.get()) != 0) return fail(errno);
   if (const int code = fd.close()) return fail(code);
-  if (::rename(temporary.c_str(), target.c_str()) != 0) return fail(errno);
+  const unsigned flags = existing == Existing::keep ? RENAME_NOREPLACE : 0;
+  if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), flags) != 0)
+    return fail(errno);
   flush_folder_of(target);
   return {};
 }

@@ -35,8 +35,10 @@ std::optional<std::string> export_files(const std::filesystem::path& folder, std
       auto folded = lower_case(name);
       if (used.contains(folded) || occupied(folder / name)) continue;
       used.insert(std::move(folded));
-      if (const auto failure = write_file_atomically(folder / name, file.contents))
-        return failure.message();
+      const auto failure = write_file_atomically(folder / name, file.contents, Existing::keep);
+      // Taken since we looked (another program was quicker): try the next name.
+      if (failure == std::errc::file_exists) continue;
+      if (failure) return failure.message();
       break;
     }
   }
