@@ -15,6 +15,7 @@
 #include "export/commands.h"
 #include "export/export_name.h"
 #include "export/folder_export.h"
+#include "support/files.h"
 
 namespace fs = std::filesystem;
 using file_export::ExportFile;
@@ -22,32 +23,9 @@ using ipc::Json;
 
 namespace {
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "sp-export-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-  fs::path operator/(const fs::path& name) const { return path_ / name; }
-
- private:
-  fs::path path_;
-};
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void put_file(const fs::path& path, const std::string& contents) {
-  std::ofstream(path, std::ios::binary) << contents;
-}
+using test_support::put_file;
+using test_support::read_file;
+using test_support::TempDir;
 
 std::vector<std::string> folder_names(const fs::path& folder) {
   std::vector<std::string> names;
