@@ -51,11 +51,16 @@ describe('interface start-up', () => {
     act(() => root.unmount());
   });
 
-  it('opens the library in WAL mode and draws the main frame', async () => {
-    const calls = installFakeShell(({ args }) => (args.query === 'PRAGMA journal_mode = WAL' ? [{ journal_mode: 'wal' }] : []));
+  it('opens the library in WAL mode, loads the store and draws the main frame with it', async () => {
+    const listed = { id: 'a1', title: 'Keynote', folder_id: null, snippet: '', updated_at: 1, deleted_at: null };
+    const calls = installFakeShell(({ args }) => {
+      const query = String(args.query);
+      if (query === 'PRAGMA journal_mode = WAL') return [{ journal_mode: 'wal' }];
+      return query.includes('AS snippet') ? [listed] : [];
+    });
     const root = await start();
     expect(screen.queryByRole('alert')).toBeNull();
-    expect(screen.getByRole('main')).toBeTruthy();
+    expect(screen.getByRole('main').textContent).toContain('Keynote');
     expect(calls.slice(0, 2).map((c) => [c.cmd, c.args.query])).toEqual([
       ['sql:load', undefined],
       ['sql:select', 'PRAGMA journal_mode = WAL'],

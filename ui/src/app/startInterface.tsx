@@ -1,6 +1,6 @@
 import { createRoot, type Root } from 'react-dom/client';
 
-import { attachDatabase, openDatabase, type DatabaseConnection } from '../shell/database';
+import { attachDatabase, openDatabase } from '../shell/database';
 import { createErrorRecorder, installErrorRecording } from './errorRecording';
 import { MainFrame } from './MainFrame';
 import { overlayScriptId } from './overlayRoute';
@@ -28,16 +28,14 @@ export async function startInterface(host: Window, container: HTMLElement): Prom
     return root;
   }
 
-  let db: DatabaseConnection;
   try {
-    db = await openDatabase();
-    await appStore.getState().init(db);
+    await appStore.getState().init(await openDatabase());
   } catch (failure) {
     console.error('start-up failed:', failure);
     record(failure);
     root.render(<StartupError details={failure instanceof Error ? failure.message : String(failure)} />);
     return root;
   }
-  root.render(<MainFrame db={db} />);
+  root.render(<MainFrame />);
   return root;
 }
