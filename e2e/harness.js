@@ -1,4 +1,5 @@
-// End-to-end harness: the built application under its own Xvfb, driven by
+// End-to-end harness: the built application under its own Xvfb (with the
+// openbox window manager), driven by
 // WebKitWebDriver through selenium-webdriver. Every app gets a fresh profile
 // (HOME, XDG_DATA_HOME, XDG_RUNTIME_DIR, ...), so its data folder starts empty.
 //
@@ -7,7 +8,7 @@
 //   await app.invoke('app:version')          // -> { ok: true, value: '1.1.0' }
 //   await app.quit();  await profile.dispose();
 import { execFile, spawn } from 'node:child_process';
-import { existsSync, readdirSync, readFileSync } from 'node:fs';
+import { readdirSync, readFileSync } from 'node:fs';
 import { mkdir, mkdtemp, rm } from 'node:fs/promises';
 import net from 'node:net';
 import os from 'node:os';
@@ -31,18 +32,33 @@ let display;
 async function ensureDisplay() {
   if (display) return display;
   const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'], {
-    stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
+    stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
   });
   const number = await new Promise((resolve, reject) => {
     let text = '';
     xvfb.stdio[3].on('data', (chunk) => {
       text += chunk;
-      if (text.includes('\n')) resolve(text.trim());
+      if (text.includes('\n')) {
+        xvfb.stdio[3].destroy();
+        resolve(text.trim());
+      }
     });
     xvfb.on('exit', (code) => reject(new Error(`Xvfb ended with ${code}`)));
   });
-  process.on('exit', () => xvfb.kill());
   display = `:${number}`;
+  // A window manager: minimising, full screen and focus are its business.
+  const manager = spawn('openbox', ['--sm-disable'], {
+    env: { ...process.env, DISPLAY: display },
+    stdio: 'ignore',
+  });
+  // Neither keeps the test process alive; both end with it.
+  xvfb.unref();
+  manager.unref();
+  process.on('exit', () => {
+    manager.kill();
+    xvfb.kill();
+  });
+  await sleep(300);
   return display;
 }
 
@@ -72,8 +88,7 @@ export async function makeProfile() {
     base,
     env,
     dataFolder: path.join(dataHome, IDENTIFIER),
-    socket: path.join(runtimeDir, IDENTIFIER, 'instance.sock'),
-    dispose: () => rm(base, { recursive: true, force: true }),
+    dispose: () => rm(base, { recursive: true, force: true, maxRetries: 5 }),
   };
 }
 
@@ -143,6 +158,19 @@ function profileProcesses(profile) {
   return pids;
 }
 
+// Gives the profile's processes (the application and its web processes) a
+// few seconds to end by themselves, then ends the rest.
+async function endProfileProcesses(profile) {
+  for (let i = 0; i < 50 && profileProcesses(profile).length > 0; i += 1) await sleep(100);
+  for (const pid of profileProcesses(profile)) {
+    try {
+      process.kill(pid, 'SIGKILL');
+    } catch {
+      // already gone
+    }
+  }
+}
+
 // --- the application -------------------------------------------------------
 
 /**
@@ -173,14 +201,7 @@ export async function startApp(profile, { args = [] } = {}) {
     /** Ends the session; the application closes its window and exits. */
     async quit() {
       await stopDriver(session);
-      for (let i = 0; i < 100 && existsSync(profile.socket); i += 1) await sleep(100);
-      for (const pid of profileProcesses(profile)) {
-        try {
-          process.kill(pid, 'SIGKILL');
-        } catch {
-          // already gone
-        }
-      }
+      await endProfileProcesses(profile);
     },
   };
 }
@@ -188,7 +209,13 @@ export async function startApp(profile, { args = [] } = {}) {
 /** A plain MiniBrowser (no shell) under WebDriver, for pages outside the application. */
 export async function startPlainBrowser(profile) {
   const session = await startDriver(profile.env, { binary: MINIBROWSER, args: ['--automation'] });
-  return { driver: session.driver, quit: () => stopDriver(session) };
+  return {
+    driver: session.driver,
+    async quit() {
+      await stopDriver(session);
+      await endProfileProcesses(profile);
+    },
+  };
 }
 
 /** Starts the executable once more under the same profile; answers how it ended. */
@@ -201,14 +228,35 @@ export function startAgain(profile, args = []) {
   });
 }
 
-/** Names of the top-level windows on the test display. */
-export function topLevelWindows(profile) {
+/** Names of every named window on the test display (window manager frames included). */
+export function windowNames(profile) {
   return new Promise((resolve, reject) => {
-    execFile('xwininfo', ['-root', '-children'], { env: profile.env }, (error, stdout) => {
+    execFile('xwininfo', ['-root', '-tree'], { env: profile.env }, (error, stdout) => {
       if (error) return reject(error);
       resolve([...stdout.matchAll(/^\s+0x[0-9a-f]+ "([^"]*)"/gm)].map((match) => match[1]));
     });
   });
+}
+
+/** Runs fn(app) on a freshly started application with a fresh profile, then cleans up. */
+export async function withApp(fn, options) {
+  const profile = await makeProfile();
+  const app = await startApp(profile, options);
+  try {
+    return await fn(app);
+  } finally {
+    await app.quit();
+    await profile.dispose();
+  }
+}
+
+/** Waits until the interface has started: its main frame or its error screen is shown. */
+export async function interfaceStarted(driver) {
+  await driver.wait(
+    () => driver.executeScript(`return document.querySelector('.main-frame, [role="alert"]') !== null`),
+    20000,
+  );
+  return driver.executeScript(`const alert = document.querySelector('[role="alert"]'); return alert ? alert.textContent : null`);
 }
 
 /** Runs the sqlite3 command-line program on a database file. */

@@ -1,0 +1,76 @@
+// The library database as the first and second start leave it: the real
+// interface start-up (sql:load, then the WAL journal) on a real SQLite file.
+import assert from 'node:assert/strict';
+import { existsSync } from 'node:fs';
+import path from 'node:path';
+import { test } from 'node:test';
+
+import { interfaceStarted, makeProfile, sqlite, startApp } from './harness.js';
+
+const SCHEMA = `SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY type, name`;
+
+async function startAndSettle(profile) {
+  const app = await startApp(profile);
+  const failure = await interfaceStarted(app.driver);
+  return { app, failure };
+}
+
+test('the first start creates the library; a second start applies nothing and changes nothing', { timeout: 120000 }, async () => {
+  const profile = await makeProfile();
+  try {
+    const database = path.join(profile.dataFolder, 'stelvane-prompter.db');
+    assert.equal(existsSync(profile.dataFolder), false);
+
+    const first = await startAndSettle(profile);
+    assert.equal(first.failure, null);
+    assert.equal(existsSync(database), true);
+    assert.equal((await sqlite(database, 'PRAGMA journal_mode')).trim(), 'wal');
+    assert.equal(
+      await sqlite(database, SCHEMA),
+      [
+        'index|idx_scripts_list',
+        'index|idx_versions_script',
+        'table|_migrations',
+        'table|folders',
+        'table|script_tags',
+        'table|scripts',
+        'table|settings',
+        'table|tags',
+        'table|versions',
+        'trigger|versions_keep_50',
+        '',
+      ].join('\n'),
+    );
+    assert.equal(
+      await sqlite(database, 'SELECT version, description, success, length(checksum) > 0 FROM _migrations'),
+      '1|init|1|1\n',
+    );
+    await first.app.quit();
+    const afterFirst = await sqlite(database, '.dump');
+
+    const second = await startAndSettle(profile);
+    assert.equal(second.failure, null);
+    await second.app.quit();
+    assert.equal(await sqlite(database, '.dump'), afterFirst);
+  } finally {
+    await profile.dispose();
+  }
+});
+
+test('a data folder that is not writable gives the error screen, not a crash', { timeout: 120000 }, async () => {
+  const profile = await makeProfile();
+  try {
+    // A file where the data folder should be: the folder cannot be created.
+    const { writeFile } = await import('node:fs/promises');
+    await writeFile(profile.dataFolder, 'not a folder');
+    const { app, failure } = await startAndSettle(profile);
+    try {
+      assert.match(failure ?? '', /^Stelvane Prompter couldn't startYour scripts are safe\. Please restart the app\. Details: .+/);
+      assert.deepEqual(await app.invoke('app:version'), { ok: true, value: '1.1.0' });
+    } finally {
+      await app.quit();
+    }
+  } finally {
+    await profile.dispose();
+  }
+});

@@ -1,0 +1,183 @@
+// The desktop shell end to end: the command surface, its origin checks, the
+// main window and the single instance.
+import assert from 'node:assert/strict';
+import { createServer } from 'node:http';
+import { readFile } from 'node:fs/promises';
+import path from 'node:path';
+import { test } from 'node:test';
+import { setTimeout as sleep } from 'node:timers/promises';
+
+import {
+  ROOT,
+  makeProfile,
+  startAgain,
+  startPlainBrowser,
+  windowNames,
+  withApp,
+} from './harness.js';
+
+const TIMEOUT = { timeout: 90000 };
+
+test('window.__SHELL__ carries exactly the command surface', TIMEOUT, () =>
+  withApp(async (app) => {
+    const shape = await app.driver.executeScript(`
+      const shell = window.__SHELL__;
+      return {
+        keys: Object.keys(shell),
+        frozen: Object.isFrozen(shell),
+        replaceable: Object.getOwnPropertyDescriptor(window, '__SHELL__').writable,
+        isDesktopShell: shell.isDesktopShell,
+        window: shell.window,
+        origin: location.origin,
+      };`);
+    assert.deepEqual(shape, {
+      keys: ['isDesktopShell', 'window', 'invoke', 'listen', 'emit'],
+      frozen: true,
+      replaceable: false,
+      isDesktopShell: true,
+      window: 'main',
+      origin: 'app://localhost',
+    });
+    assert.deepEqual(await app.invoke('app:version'), { ok: true, value: '1.1.0' });
+  }));
+
+test('unknown commands and bad arguments fail with clear texts, running nothing', TIMEOUT, () =>
+  withApp(async (app) => {
+    const cases = [
+      ['no_such_command', {}, 'unknown command: no_such_command'],
+      ['window:set_fullscreen', { fullscreen: 'yes' }, "window:set_fullscreen: argument 'fullscreen' must be a flag, got text"],
+      ['window:set_resizable', {}, "window:set_resizable: argument 'resizable' is missing"],
+      ['window:minimize', { label: 'overlay' }, "window:minimize: argument 'label' names no open window: 'overlay'"],
+      ['sql:select', { db: 'sqlite:stelvane-prompter.db', query: 7, values: [] }, null],
+      ['app:version', 5, 'app:version: arguments must be a record, got number'],
+      ['dialog:open', { options: { filters: [{ name: 'Text', extensions: 'txt' }] } },
+        "dialog:open: argument 'options.filters[0].extensions' must be a list of texts"],
+      ['opener:open_url', { url: 'file:///etc/passwd' }, 'opener:open_url: only http, https and mailto addresses can be opened: file:///etc/passwd'],
+      ['event:emit', { event: 'bad name!' }, "event:emit: argument 'event' must be letters, digits and - _ : / only, got 'bad name!'"],
+    ];
+    for (const [cmd, args, text] of cases) {
+      const answer = await app.invoke(cmd, args);
+      assert.equal(answer.ok, false, cmd);
+      assert.equal(typeof answer.error, 'string', cmd);
+      if (text) assert.equal(answer.error, text);
+      else assert.match(answer.error, new RegExp(`^${cmd}: argument 'query'`));
+    }
+    // Nothing ran: the window is still not full screen, still resizable at its size.
+    assert.deepEqual(await app.invoke('window:is_fullscreen', {}), { ok: true, value: false });
+  }));
+
+test('events reach listening windows and stop after unlisten', TIMEOUT, () =>
+  withApp(async (app) => {
+    const received = await app.driver.executeAsyncScript(`
+      const done = arguments[0];
+      const seen = [];
+      window.__SHELL__.listen('probe-event', (event) => seen.push(event)).then(async (unlisten) => {
+        await window.__SHELL__.emit('probe-event', { n: 1 });
+        await new Promise((resolve) => setTimeout(resolve, 200));
+        unlisten();
+        await window.__SHELL__.emit('probe-event', { n: 2 });
+        await new Promise((resolve) => setTimeout(resolve, 200));
+        done(seen);
+      }, (error) => done(['listen failed: ' + error]));`);
+    assert.deepEqual(received, [{ event: 'probe-event', payload: { n: 1 } }]);
+  }));
+
+test('a page of another origin cannot invoke commands', TIMEOUT, () =>
+  withApp(async (app) => {
+    const { driver } = app;
+    // A sandboxed frame has an opaque origin of its own: the nearest thing to
+    // foreign content the application's policy lets into the view.
+    await driver.executeScript(`
+      const frame = document.createElement('iframe');
+      frame.id = 'foreign';
+      frame.sandbox = 'allow-scripts';
+      frame.srcdoc = '<p>foreign</p>';
+      document.body.appendChild(frame);`);
+    await driver.wait(() => driver.executeScript(`return document.getElementById('foreign').contentDocument === null`), 5000);
+    await driver.switchTo().frame(driver.findElement({ id: 'foreign' }));
+    assert.equal(await driver.executeScript('return typeof window.__SHELL__'), 'undefined');
+    const answer = await driver.executeAsyncScript(`
+      const done = arguments[0];
+      const message = JSON.stringify({ kind: 'invoke', cmd: 'window:close', args: {}, key: 'guessed', doc: 'x' });
+      window.webkit.messageHandlers.stelvane.postMessage(message).then((text) => done(JSON.parse(text)), (error) => done(String(error)));`);
+    assert.deepEqual(answer, { ok: false, error: "refused: the message does not come from the application's own document" });
+    await driver.switchTo().defaultContent();
+    assert.deepEqual(await app.invoke('app:version'), { ok: true, value: '1.1.0' });  // still open and answering
+  }));
+
+test('navigation away from the application origin is refused', TIMEOUT, () =>
+  withApp(async (app) => {
+    const { driver } = app;
+    for (const address of ['file:///etc/hostname', 'data:text/html,<p>x</p>']) {
+      await driver.executeScript('location.href = arguments[0]', address);
+      await sleep(500);
+      assert.equal(await driver.executeScript('return location.href'), 'app://localhost/index.html', address);
+    }
+    assert.equal(await driver.executeScript('return typeof window.__SHELL__.invoke'), 'function');
+  }));
+
+test('the main window opens at 1280 x 800 and cannot shrink below 900 x 600', TIMEOUT, () =>
+  withApp(async (app) => {
+    const window = app.driver.manage().window();
+    const opened = await window.getRect();
+    assert.deepEqual([opened.width, opened.height], [1280, 800]);
+    assert.equal(await app.driver.getTitle(), 'Stelvane Prompter');
+    await window.setRect({ width: 400, height: 300 });
+    await sleep(300);
+    const shrunk = await window.getRect();
+    assert.deepEqual([shrunk.width, shrunk.height], [900, 600]);
+  }));
+
+test('a second start brings the running main window to the front and opens no window', TIMEOUT, () =>
+  withApp(async (app) => {
+    const { driver, profile } = app;
+    const state = () =>
+      driver.executeScript('return { visibility: document.visibilityState, focused: document.hasFocus() }');
+    assert.deepEqual(await app.invoke('window:minimize', {}), { ok: true, value: null });
+    await driver.wait(async () => (await state()).visibility === 'hidden', 5000);
+
+    const second = await startAgain(profile);
+    assert.equal(second.code, 0, second.stderr);
+    await driver.wait(async () => (await state()).visibility === 'visible', 5000);
+    assert.deepEqual(await state(), { visibility: 'visible', focused: true });
+    assert.deepEqual(await app.invoke('window:is_minimized', {}), { ok: true, value: false });
+    const mains = (await windowNames(profile)).filter((name) => name === 'Stelvane Prompter');
+    assert.equal(mains.length, 1);
+  }));
+
+test('outside the desktop app the interface shows the error screen', TIMEOUT, async () => {
+  // The built interface served as an ordinary web page, opened in a plain browser.
+  const dist = path.join(ROOT, 'ui', 'dist');
+  const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css' };
+  const server = createServer(async (request, response) => {
+    const file = path.join(dist, new URL(request.url, 'http://x').pathname.replace(/^\/$/, '/index.html'));
+    try {
+      const body = await readFile(file);
+      response.writeHead(200, { 'content-type': types[path.extname(file)] ?? 'application/octet-stream' });
+      response.end(body);
+    } catch {
+      response.writeHead(404).end();
+    }
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const profile = await makeProfile();
+  const browser = await startPlainBrowser(profile);
+  try {
+    await browser.driver.get(`http://127.0.0.1:${server.address().port}/index.html`);
+    await browser.driver.wait(
+      () => browser.driver.executeScript(`return document.querySelector('[role="alert"]') !== null`),
+      20000,
+    );
+    const screen = await browser.driver.executeScript(`
+      const alert = document.querySelector('[role="alert"]');
+      return { heading: alert.querySelector('h1').textContent, text: alert.querySelector('p').textContent };`);
+    assert.deepEqual(screen, {
+      heading: "Stelvane Prompter couldn't start",
+      text: 'Your scripts are safe. Please restart the app. Details: Stelvane Prompter must run inside the desktop app.',
+    });
+  } finally {
+    await browser.quit();
+    server.close();
+    await profile.dispose();
+  }
+});
