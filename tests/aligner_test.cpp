@@ -370,7 +370,8 @@ TEST(AlignerNewEvidence, CorrectWordsAfterASkippedSentenceMoveIt) {
   };
   const Case cases[] = {
       {"nobody believed a", 19, 19},  // three new matches: both rules move
-      {"nobody believed", 6, 18},     // two are enough for the earlier rule only
+      {"small team", 6, 21},          // two are enough for the earlier rule only
+      {"nobody believed", 18, 18},    // ... unless one is a long word matched exactly
   };
   for (const auto& c : cases) {
     for (const bool mended : {true, false}) {
@@ -390,4 +391,27 @@ TEST(AlignerNewEvidence, AShortMoveNeedsOnlyItsOwnMatch) {
   chunk(aligner, 100, "apple bread");
   chunk(aligner, 200, "apple bread chair zzzz");
   EXPECT_EQ(aligner.state().pos, 3u);
+}
+
+TEST(AlignerNewEvidence, ALoneWordMovesOnlyWhenItContinuesFromThePosition) {
+  struct Case {
+    std::string heard;
+    std::size_t mended_pos;
+    std::size_t earlier_pos;
+  };
+  const Case cases[] = {
+      {"apple bread chair", 3, 3},        // the expected word
+      {"apple bread dance", 4, 4},        // one word in between missed by the recogniser
+      {"apple bread eagle", 2, 5},        // two in between: a stray word as likely as a skip
+      {"apple bread eagle fruit", 6, 6},  // two words in a row stand on their own
+  };
+  for (const auto& c : cases) {
+    for (const bool mended : {true, false}) {
+      auto aligner = make_aligner(alphabet, 0, rule(mended));
+      chunk(aligner, 100, "apple bread");
+      ASSERT_EQ(aligner.state().pos, 2u);
+      chunk(aligner, 200, c.heard);
+      EXPECT_EQ(aligner.state().pos, mended ? c.mended_pos : c.earlier_pos) << c.heard << " mended=" << mended;
+    }
+  }
 }

@@ -19,9 +19,12 @@ constexpr double distance_penalty = 0.1;
 constexpr double long_jump_margin = 0.15;
 constexpr std::size_t words_used = 8;
 constexpr std::size_t context_words = 6;
-// Forward moves up to this many tokens need one new match, longer ones two
-// (then min_jump_matches beyond max_jump).
-constexpr std::size_t short_move = 3;
+// Words just heard that start at most this many tokens past pos still continue
+// from it: the recogniser may miss a word.
+constexpr std::size_t missed_tokens = 1;
+// From this many characters an exact match is strong evidence on its own: the
+// recogniser's stray words are short ("a", "the", "to").
+constexpr std::size_t long_word = 7;
 
 constexpr std::uint64_t pace_window_ms = 20'000;
 constexpr std::uint64_t min_pace_span_ms = 4'000;
@@ -258,10 +261,7 @@ std::optional<VoiceUpdate> Aligner::align(Language lang, std::span<const std::st
       (confidence < config_.min_confidence + long_jump_margin || best.count < config_.min_jump_matches)) {
     return no_move(now);
   }
-  if (config_.require_new_evidence) {
-    const std::size_t needed = move > config_.max_jump ? config_.min_jump_matches : move > short_move ? 2 : 1;
-    if (new_evidence(*chosen, window) < needed) return no_move(now);
-  }
+  if (config_.require_new_evidence && !backed(lang, *chosen, window, move)) return no_move(now);
 
   state_.pos = a + 1;
   state_.last_match = now;
@@ -356,25 +356,36 @@ std::optional<Aligner::Candidate> Aligner::choose(Language lang, std::size_t row
   return chosen;
 }
 
-// Matched words on the chosen cell's own alignment path at or after pos: the
-// path's earlier matches only show that the words already read were read.
-std::size_t Aligner::new_evidence(Candidate chosen, const Window& window) const {
-  std::size_t found = 0;
-  std::size_t i = chosen.row;
-  std::size_t j = chosen.column;
-  while (i > 0 && j > 0 && cell(i, j).score > 0) {
+// Whether the words just heard back a forward move of `move` tokens to the
+// chosen cell. They are the words matched in a row that end there, on tokens
+// at or after pos: diagonal steps, passing only tokens that are free to skip
+// (numbers, other languages). The path's earlier matches only show that the
+// words already read were read. Words that continue from pos back any move;
+// otherwise they must stand on their own, since a stray word or two
+// re-matched past a gap is what a grammar-restricted recogniser makes of a
+// word it has not heard yet.
+bool Aligner::backed(Language lang, Candidate chosen, const Window& window, std::size_t move) const {
+  const auto costly = [&](std::size_t token) {
+    return state_.tokens[token].lang == lang && !state_.tokens[token].from_number;
+  };
+  std::size_t weight = 0;
+  std::size_t first = window.start + chosen.column;  // one past the chosen token
+  for (std::size_t i = chosen.row, j = chosen.column; i > 0 && j > 0 && window.start + j - 1 >= state_.pos;) {
     const Cell& here = cell(i, j);
-    if (here.step == diagonal) {
-      if (here.matched && window.start + j - 1 >= state_.pos) ++found;
-      --i;
+    const std::size_t token = window.start + j - 1;
+    if (here.step == left && !costly(token)) {
       --j;
-    } else if (here.step == up) {
-      --i;
-    } else {
-      --j;
+      continue;
     }
+    if (here.step != diagonal || !here.matched) break;
+    const bool long_exact = word_chars_[i - 1].size() >= long_word && word_chars_[i - 1] == token_chars_[token];
+    weight += long_exact ? config_.min_jump_matches : 1;
+    first = token;
+    --i;
+    --j;
   }
-  return found;
+  if (weight == 0) return false;
+  return first - state_.pos <= missed_tokens || weight >= (move > config_.max_jump ? config_.min_jump_matches : 2);
 }
 
 std::optional<VoiceUpdate> Aligner::no_move(std::uint64_t now) { return evaluate_state(now); }

@@ -32,13 +32,14 @@ struct AlignerConfig {
   std::size_t min_jump_matches = 3;
   double min_confidence = 0.5;
   double match_threshold = 0.72;
-  // A forward move must be backed by new evidence: matched words on the
-  // chosen cell's own alignment path at or after pos (1 for moves of 1-3
-  // tokens, 2 up to max_jump, then min_jump_matches). Without it a grammar-
-  // restricted recogniser's stray "the" far ahead inherits the score and the
-  // match count of the words already read and drags the text ahead of the
-  // reader. false runs the earlier rule, which the replay benchmark reports
-  // side by side with this one.
+  // A forward move must be backed by the words just heard: matched in a row
+  // up to the chosen token, and either continuing from pos (one missed token
+  // allowed) or at least 2 of them (min_jump_matches beyond max_jump; a long
+  // word matched exactly counts as that many). Without it a grammar-restricted
+  // recogniser's stray "the" far ahead inherits the score and the match count
+  // of the words already read and drags the text ahead of the reader. false
+  // runs the earlier rule, which the replay benchmark reports side by side
+  // with this one.
   bool require_new_evidence = true;
 };
 
@@ -111,7 +112,7 @@ class Aligner {
   std::optional<VoiceUpdate> align(Language lang, std::span<const std::string> combined, std::uint64_t now);
   void fill(Language lang, std::span<const std::string> words, const Window& window);
   std::optional<Candidate> choose(Language lang, std::size_t rows, const Window& window) const;
-  std::size_t new_evidence(Candidate chosen, const Window& window) const;
+  bool backed(Language lang, Candidate chosen, const Window& window, std::size_t move) const;
   double similarity(std::size_t word, std::size_t position) const;
   std::size_t distance_limit(std::size_t longest) const;
   std::optional<VoiceUpdate> no_move(std::uint64_t now);
