@@ -197,6 +197,8 @@ def main():
         print(f"{r['reading']:10} {r['rule']:10} {r['within2']:9.1f} {r['reached']:9.1f} {r['delay']:9.0f} {r['ahead']:8.1f} "
               f"{r['behind']:9.1f} {rec:>12} {adlib:>12}")
     print()
+    print("described: the aligner rule as written; mended: forward moves also backed by the words just heard, "
+          "matched in a row (AlignerConfig::require_new_evidence); naive: the next expected word only")
     print("within2: position within two words at the word's end; reached: words the position ever reached "
           "(the delay is their median)")
     print("budgets: within2 >= 95 %, median delay <= 700 ms, ahead <= 2 %, behind <= 3 % on every reading")
