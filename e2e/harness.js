@@ -198,6 +198,17 @@ export async function startApp(profile, { args = [] } = {}) {
       );
     },
 
+    /** The process id of the profile's running application, or null. */
+    applicationPid() {
+      return profileProcesses(profile).find((pid) => {
+        try {
+          return readFileSync(`/proc/${pid}/cmdline`, 'latin1').startsWith(EXECUTABLE);
+        } catch {
+          return false;
+        }
+      }) ?? null;
+    },
+
     /** Ends the session; the application closes its window and exits. */
     async quit() {
       await stopDriver(session);

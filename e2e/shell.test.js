@@ -145,6 +145,44 @@ test('a second start brings the running main window to the front and opens no wi
     assert.equal(mains.length, 1);
   }));
 
+test('window operations: full screen, resizable, content protection', TIMEOUT, () =>
+  withApp(async (app) => {
+    const fullscreen = async () => (await app.invoke('window:is_fullscreen', {})).value;
+    assert.deepEqual(await app.invoke('window:set_fullscreen', { fullscreen: true }), { ok: true, value: null });
+    await app.driver.wait(fullscreen, 5000);
+    await app.invoke('window:set_fullscreen', { label: 'main', fullscreen: false });
+    await app.driver.wait(async () => !(await fullscreen()), 5000);
+    for (const [cmd, args] of [
+      ['window:set_resizable', { resizable: false }],
+      ['window:set_resizable', { resizable: true }],
+      ['window:set_content_protected', { protected: true }],
+      ['window:intercept_close', { intercept: true }],
+      ['window:show', {}],
+      ['window:set_focus', {}],
+    ]) {
+      assert.deepEqual(await app.invoke(cmd, args), { ok: true, value: null }, cmd);
+    }
+  }));
+
+test('process:restart starts the program again', TIMEOUT, () =>
+  withApp(async (app) => {
+    const before = app.applicationPid();
+    assert.deepEqual(await app.invoke('process:restart', {}), { ok: true, value: null });
+    let after = null;
+    for (let i = 0; i < 100 && !after; i += 1) {
+      await sleep(100);
+      const now = app.applicationPid();
+      if (now && now !== before) after = now;
+    }
+    assert.ok(after, 'a new process started');
+    // The new process is the single instance now, with its own main window.
+    for (let i = 0; i < 100; i += 1) {
+      if ((await windowNames(app.profile)).includes('Stelvane Prompter')) break;
+      await sleep(100);
+    }
+    assert.ok((await windowNames(app.profile)).includes('Stelvane Prompter'));
+  }));
+
 test('outside the desktop app the interface shows the error screen', TIMEOUT, async () => {
   // The built interface served as an ordinary web page, opened in a plain browser.
   const dist = path.join(ROOT, 'ui', 'dist');

@@ -1,5 +1,6 @@
-#include <gtest/gtest.h>
 #include <glib.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -7,7 +8,6 @@
 #include <optional>
 #include <string>
 #include <thread>
-#include <unistd.h>
 
 #include "shell/bridge.h"
 #include "shell/content.h"
@@ -87,7 +87,8 @@ TEST(Origin, WebAddressesGoToTheBrowser) {
 
 TEST(Scheme, ServesFilesWithTheirTypeAndDocumentsWithThePolicy) {
   FakeFiles files;
-  files.files = {{"index.html", "<!doctype html>"}, {"assets/app.js", "x"}, {"assets/font.woff2", "f"}};
+  files.files = {
+      {"index.html", "<!doctype html>"}, {"assets/app.js", "x"}, {"assets/font.woff2", "f"}};
   const auto document = shell::serve_request(files, "app://localhost/");
   EXPECT_EQ(document.status, 200);
   EXPECT_EQ(document.mime, "text/html");
@@ -108,9 +109,10 @@ TEST(Scheme, ServesFilesWithTheirTypeAndDocumentsWithThePolicy) {
 TEST(Content, PolicyHasEveryDirective) {
   const std::string policy(shell::kContentSecurityPolicy);
   for (const char* directive :
-       {"default-src 'self' ipc: http://ipc.localhost", "img-src 'self' asset: data: blob:",
-        "style-src 'self' 'unsafe-inline'", "script-src 'self' 'wasm-unsafe-eval';", "worker-src 'self' blob:",
-        "font-src 'self' data:", "connect-src 'self' ipc: http://ipc.localhost"}) {
+       {"default-src 'self' ipc: http://ipc.localhost",
+        "img-src 'self' asset: data: blob:", "style-src 'self' 'unsafe-inline'",
+        "script-src 'self' 'wasm-unsafe-eval';", "worker-src 'self' blob:", "font-src 'self' data:",
+        "connect-src 'self' ipc: http://ipc.localhost"}) {
     EXPECT_NE(policy.find(directive), std::string::npos) << directive;
   }
   EXPECT_EQ(policy.find("unsafe-eval'"), policy.find("wasm-unsafe-eval'") + 5);  // no plain eval
@@ -141,7 +143,8 @@ TEST(UiFiles, EmbeddedBundleMatchesTheBuiltInterface) {
 }
 
 TEST(UiFiles, DirectoryServesItsFiles) {
-  const auto folder = std::filesystem::temp_directory_path() / ("sp_ui_" + std::to_string(::getpid()));
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("sp_ui_" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder / "assets");
   std::ofstream(folder / "assets" / "a.js") << "js";
   const auto files = shell::directory_ui_files(folder);
@@ -179,7 +182,8 @@ struct BridgeFixture : ::testing::Test {
       seen_caller = bridge->calling_window();
       reply.ok(args.raw());
     });
-    router.add("need_text", [](const ipc::Args& args, ipc::Reply reply) { reply.ok(args.text("name")); });
+    router.add("need_text",
+               [](const ipc::Args& args, ipc::Reply reply) { reply.ok(args.text("name")); });
     bridge = std::make_unique<shell::Bridge>(router);
     main = bridge->open("main");
   }
@@ -194,7 +198,8 @@ struct BridgeFixture : ::testing::Test {
   Json send(const std::string& text, const std::string& uri = "app://localhost/index.html",
             shell::Bridge::ChannelId channel = 0) {
     std::optional<std::string> answer;
-    bridge->receive(channel ? channel : main, uri, text, [&](std::string envelope) { answer = envelope; });
+    bridge->receive(channel ? channel : main, uri, text,
+                    [&](std::string envelope) { answer = envelope; });
     pump([&] { return answer.has_value(); });
     return answer ? Json::parse(*answer) : Json();
   }
@@ -218,7 +223,8 @@ TEST_F(BridgeFixture, FailuresArriveAsTexts) {
       {{{"kind", "invoke"}, {"cmd", "nope"}}, "unknown command: nope"},
       {{{"kind", "invoke"}, {"cmd", "need_text"}, {"args", {{"name", 3}}}},
        "need_text: argument 'name' must be a text, got number"},
-      {{{"kind", "invoke"}, {"cmd", "echo"}, {"args", 5}}, "echo: arguments must be a record, got number"},
+      {{{"kind", "invoke"}, {"cmd", "echo"}, {"args", 5}},
+       "echo: arguments must be a record, got number"},
       {{{"kind", "invoke"}, {"cmd", 5}}, "invoke: the command name must be a text"},
       {{{"kind", "dance"}}, "refused: not a message of the command channel"},
   };
@@ -255,23 +261,28 @@ TEST_F(BridgeFixture, EventsReachListeningDocumentsOnly) {
   bridge->emit("voice-level", {{"level", 0.5}});
   bridge->emit("voice-update", {{"word", 3}});
   drain();
-  EXPECT_EQ(send(message({{"kind", "poll"}})),
-            (Json{{"ok", true}, {"value", {{{"event", "voice-level"}, {"payload", {{"level", 0.5}}}}}}}));
+  EXPECT_EQ(
+      send(message({{"kind", "poll"}})),
+      (Json{{"ok", true}, {"value", {{{"event", "voice-level"}, {"payload", {{"level", 0.5}}}}}}}));
 
   // A standing poll is answered by the next event, from any thread.
   std::optional<std::string> answer;
-  bridge->receive(main, "app://localhost/", message({{"kind", "poll"}}), [&](std::string e) { answer = e; });
+  bridge->receive(main, "app://localhost/", message({{"kind", "poll"}}),
+                  [&](std::string e) { answer = e; });
   std::thread([&] { bridge->emit("voice-level", 1); }).join();
   pump([&] { return answer.has_value(); });
   ASSERT_TRUE(answer);
   EXPECT_EQ(Json::parse(*answer)["value"][0]["payload"], 1);
 
   // The overlay never listened; a new document of main starts without listeners.
-  EXPECT_EQ(send(message({{"kind", "listen"}, {"event", "other"}}, "d1"), "app://localhost/", overlay)["ok"], true);
+  EXPECT_EQ(send(message({{"kind", "listen"}, {"event", "other"}}, "d1"), "app://localhost/",
+                 overlay)["ok"],
+            true);
   bridge->emit("voice-level", 2);
   drain();
   std::optional<std::string> fresh;
-  bridge->receive(main, "app://localhost/", message({{"kind", "poll"}}, "d2"), [&](std::string e) { fresh = e; });
+  bridge->receive(main, "app://localhost/", message({{"kind", "poll"}}, "d2"),
+                  [&](std::string e) { fresh = e; });
   drain();
   EXPECT_FALSE(fresh);  // nothing queued for the new document
 }

@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <filesystem>
 #include <stdexcept>
 
 #include "app/command_table.h"
@@ -33,7 +34,8 @@ Application::Start Application::build() {
   // 1. The single-instance guard: a later start only brings us to the front.
   auto claim = shell::SingleInstance::claim(config::kIdentifier, [this] { bring_main_to_front(); });
   if (claim.outcome == shell::SingleInstance::Outcome::AlreadyRunning) return Start::AlreadyRunning;
-  if (claim.outcome == shell::SingleInstance::Outcome::Failed) throw std::runtime_error(claim.error);
+  if (claim.outcome == shell::SingleInstance::Outcome::Failed)
+    throw std::runtime_error(claim.error);
   instance_ = std::move(claim.guard);
 
   // 2. The database facility with the library's migration. Its folder is
@@ -109,19 +111,23 @@ std::optional<std::string> Application::restart() {
   // The new process must find the guard free, or it would only knock on ours.
   instance_.reset();
   std::vector<char*> argv;
-  std::string executable = "/proc/self/exe";
+  std::error_code unresolved;
+  std::string executable = std::filesystem::read_symlink("/proc/self/exe", unresolved).string();
+  if (unresolved) executable = "/proc/self/exe";
   argv.push_back(executable.data());
   for (auto& argument : arguments_) argv.push_back(argument.data());
   argv.push_back(nullptr);
   GError* error = nullptr;
-  if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &error)) {
+  if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr,
+                     &error)) {
     std::string text = error->message;
     g_error_free(error);
-    auto claim = shell::SingleInstance::claim(config::kIdentifier, [this] { bring_main_to_front(); });
+    auto claim =
+        shell::SingleInstance::claim(config::kIdentifier, [this] { bring_main_to_front(); });
     instance_ = std::move(claim.guard);
     return "cannot start the program again: " + text;
   }
-  shell::quit_event_loop();
+  shell::quit_event_loop_soon();  // after the answer to process:restart
   return std::nullopt;
 }
 

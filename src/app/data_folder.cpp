@@ -30,7 +30,8 @@ std::optional<std::filesystem::path> resolve_data_folder() {
 std::filesystem::path resource_folder() {
 #ifdef _WIN32
   std::wstring buffer(32768, L'\0');
-  const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+  const DWORD length =
+      GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
   buffer.resize(length);
   return std::filesystem::path(buffer).parent_path();
 #else

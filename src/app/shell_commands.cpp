@@ -47,7 +47,8 @@ class Fields {
     for (std::size_t i = 0; i < list->size(); ++i) {
       const std::string item_path = path_ + std::string(key) + "[" + std::to_string(i) + "]";
       const Json& item = (*list)[i];
-      if (!item.is_object()) args_.fail(item_path, "must be a record, got " + std::string(ipc::json_type_name(item)));
+      if (!item.is_object())
+        args_.fail(item_path, "must be a record, got " + std::string(ipc::json_type_name(item)));
       const Fields fields(args_, item, item_path + ".");
       shell::FileFilter filter{fields.text("name").value_or(""), {}};
       const Json* extensions = fields.find("extensions");
@@ -55,7 +56,8 @@ class Fields {
         args_.fail(item_path + ".extensions", "must be a list of texts");
       }
       for (const auto& extension : *extensions) {
-        if (!extension.is_string()) args_.fail(item_path + ".extensions", "must be a list of texts");
+        if (!extension.is_string())
+          args_.fail(item_path + ".extensions", "must be a list of texts");
         filter.extensions.push_back(extension.get<std::string>());
       }
       filters.push_back(std::move(filter));
@@ -65,8 +67,8 @@ class Fields {
 
  private:
   [[noreturn]] void fail(std::string_view key, std::string_view expected, const Json& got) const {
-    args_.fail(path_ + std::string(key),
-               "must be " + std::string(expected) + ", got " + std::string(ipc::json_type_name(got)));
+    args_.fail(path_ + std::string(key), "must be " + std::string(expected) + ", got " +
+                                             std::string(ipc::json_type_name(got)));
   }
 
   const Args& args_;
@@ -76,7 +78,8 @@ class Fields {
 
 Fields options_of(const Args& args) {
   static const Json kEmpty = Json::object();
-  if (!args.has("options") || args.raw().at("options").is_null()) return Fields(args, kEmpty, "options.");
+  if (!args.has("options") || args.raw().at("options").is_null())
+    return Fields(args, kEmpty, "options.");
   return Fields(args, args.object("options"), "options.");
 }
 
@@ -99,8 +102,8 @@ shell::Window* caller(const Windows& windows, const shell::Bridge& bridge) {
 bool valid_event_name(std::string_view name) {
   if (name.empty()) return false;
   for (const char c : name) {
-    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                    c == '_' || c == ':' || c == '/';
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                    c == '-' || c == '_' || c == ':' || c == '/';
     if (!ok) return false;
   }
   return true;
@@ -112,7 +115,8 @@ void register_app_commands(ipc::Router& router) {
   router.add("app:version", [](const Args&, Reply reply) { reply.ok(config::kVersion); });
 }
 
-void register_process_commands(ipc::Router& router, std::function<std::optional<std::string>()> restart) {
+void register_process_commands(ipc::Router& router,
+                               std::function<std::optional<std::string>()> restart) {
   router.add("process:restart", [restart = std::move(restart)](const Args&, Reply reply) {
     if (const auto error = restart()) {
       reply.fail("process:restart: " + *error);
@@ -122,28 +126,33 @@ void register_process_commands(ipc::Router& router, std::function<std::optional<
   });
 }
 
-void register_dialog_commands(ipc::Router& router, const Windows& windows, const shell::Bridge& bridge) {
+void register_dialog_commands(ipc::Router& router, const Windows& windows,
+                              const shell::Bridge& bridge) {
   router.add("dialog:open", [&windows, &bridge](const Args& args, Reply reply) {
     const Fields fields = options_of(args);
-    shell::OpenDialogOptions options{fields.flag_or("directory", false), fields.flag_or("multiple", false),
-                                     fields.filters("filters"), fields.text("defaultPath"), fields.text("title")};
+    shell::OpenDialogOptions options{fields.flag_or("directory", false),
+                                     fields.flag_or("multiple", false), fields.filters("filters"),
+                                     fields.text("defaultPath"), fields.text("title")};
     const bool multiple = options.multiple;
-    shell::show_open_dialog(caller(windows, bridge), options, [reply, multiple](std::vector<std::string> paths) {
-      if (paths.empty()) return reply.ok(nullptr);
-      if (multiple) return reply.ok(paths);
-      reply.ok(paths.front());
-    });
+    shell::show_open_dialog(caller(windows, bridge), options,
+                            [reply, multiple](std::vector<std::string> paths) {
+                              if (paths.empty()) return reply.ok(nullptr);
+                              if (multiple) return reply.ok(paths);
+                              reply.ok(paths.front());
+                            });
   });
   router.add("dialog:save", [&windows, &bridge](const Args& args, Reply reply) {
     const Fields fields = options_of(args);
-    shell::SaveDialogOptions options{fields.text("defaultPath"), fields.filters("filters"), fields.text("title")};
-    shell::show_save_dialog(caller(windows, bridge), options, [reply](std::optional<std::string> path) {
-      reply.ok(path ? Json(*path) : Json(nullptr));
-    });
+    shell::SaveDialogOptions options{fields.text("defaultPath"), fields.filters("filters"),
+                                     fields.text("title")};
+    shell::show_save_dialog(
+        caller(windows, bridge), options,
+        [reply](std::optional<std::string> path) { reply.ok(path ? Json(*path) : Json(nullptr)); });
   });
 }
 
-void register_opener_commands(ipc::Router& router, const Windows& windows, const shell::Bridge& bridge) {
+void register_opener_commands(ipc::Router& router, const Windows& windows,
+                              const shell::Bridge& bridge) {
   router.add("opener:open_url", [&windows, &bridge](const Args& args, Reply reply) {
     const auto url = args.text("url");
     if (const auto error = shell::open_in_browser(caller(windows, bridge), url)) {
@@ -153,28 +162,34 @@ void register_opener_commands(ipc::Router& router, const Windows& windows, const
   });
 }
 
-void register_window_commands(ipc::Router& router, const Windows& windows, const shell::Bridge& bridge) {
+void register_window_commands(ipc::Router& router, const Windows& windows,
+                              const shell::Bridge& bridge) {
   // Each operation: find the window (failing clearly), act, answer.
   const auto add = [&](std::string name, std::function<Json(const Args&, shell::Window&)> act) {
-    router.add(std::move(name), [&windows, &bridge, act = std::move(act)](const Args& args, Reply reply) {
-      shell::Window& window = target(args, windows, bridge);
-      reply.ok(act(args, window));
-    });
+    router.add(std::move(name),
+               [&windows, &bridge, act = std::move(act)](const Args& args, Reply reply) {
+                 shell::Window& window = target(args, windows, bridge);
+                 reply.ok(act(args, window));
+               });
   };
   add("window:show", [](const Args&, shell::Window& w) { return w.show(), Json(); });
   add("window:set_focus", [](const Args&, shell::Window& w) { return w.focus(), Json(); });
   add("window:minimize", [](const Args&, shell::Window& w) { return w.minimize(), Json(); });
   add("window:unminimize", [](const Args&, shell::Window& w) { return w.unminimize(), Json(); });
   add("window:is_minimized", [](const Args&, shell::Window& w) { return Json(w.is_minimized()); });
-  add("window:set_fullscreen",
-      [](const Args& a, shell::Window& w) { return w.set_fullscreen(a.flag("fullscreen")), Json(); });
-  add("window:is_fullscreen", [](const Args&, shell::Window& w) { return Json(w.is_fullscreen()); });
+  add("window:set_fullscreen", [](const Args& a, shell::Window& w) {
+    return w.set_fullscreen(a.flag("fullscreen")), Json();
+  });
+  add("window:is_fullscreen",
+      [](const Args&, shell::Window& w) { return Json(w.is_fullscreen()); });
   add("window:set_resizable",
       [](const Args& a, shell::Window& w) { return w.set_resizable(a.flag("resizable")), Json(); });
-  add("window:set_content_protected",
-      [](const Args& a, shell::Window& w) { return w.set_content_protected(a.flag("protected")), Json(); });
-  add("window:intercept_close",
-      [](const Args& a, shell::Window& w) { return w.intercept_close(a.flag("intercept")), Json(); });
+  add("window:set_content_protected", [](const Args& a, shell::Window& w) {
+    return w.set_content_protected(a.flag("protected")), Json();
+  });
+  add("window:intercept_close", [](const Args& a, shell::Window& w) {
+    return w.intercept_close(a.flag("intercept")), Json();
+  });
   add("window:close", [](const Args&, shell::Window& w) { return w.close(), Json(); });
 }
 

@@ -23,14 +23,17 @@ int fail(const std::string& reason) {
 
 int run(int argc, char** argv) {
   if (!shell::init_toolkit(argc, argv)) return fail("cannot open the display");
-  const std::span<char* const> arguments(argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0));
+  const std::span<char* const> arguments(argv + 1,
+                                         static_cast<std::size_t>(argc > 0 ? argc - 1 : 0));
   const auto parsed = parse_options(arguments);
   if (parsed.error) {
-    std::fprintf(stderr, "%s\nusage: stelvane-prompter [--ui-dir PATH] [--automation]\n", parsed.error->c_str());
+    std::fprintf(stderr, "%s\nusage: stelvane-prompter [--ui-dir PATH] [--automation]\n",
+                 parsed.error->c_str());
     return 2;
   }
   try {
-    Application application(parsed.options, std::vector<std::string>(arguments.begin(), arguments.end()));
+    Application application(parsed.options,
+                            std::vector<std::string>(arguments.begin(), arguments.end()));
     if (application.build() == Application::Start::AlreadyRunning) return 0;
     application.run();
     return 0;

@@ -16,22 +16,26 @@ Windows::Windows(shell::WebContext& web, shell::Bridge& bridge, std::function<vo
     : web_(web), bridge_(bridge), on_all_closed_(std::move(on_all_closed)) {}
 
 shell::Window& Windows::open(const WindowSpec& spec) {
-  if (open_.contains(spec.label)) throw std::logic_error("a window labelled '" + spec.label + "' is open already");
+  if (open_.contains(spec.label))
+    throw std::logic_error("a window labelled '" + spec.label + "' is open already");
   Open entry;
   entry.window = std::make_unique<shell::Window>(
       shell::WindowOptions{spec.title, spec.width, spec.height, spec.min_width, spec.min_height});
   // Only the main window is handed to a WebDriver session.
   const bool automated = web_.automation() && spec.label == "main";
   entry.view = std::make_unique<shell::WebView>(
-      *entry.window, web_, bridge_, shell::WebViewOptions{spec.label, shell::app_uri(spec.document), automated});
+      *entry.window, web_, bridge_,
+      shell::WebViewOptions{spec.label, shell::app_uri(spec.document), automated});
   if (automated) web_.set_automation_view(entry.view.get());
 
   shell::Window& window = *entry.window;
   const std::string label = spec.label;
-  window.on(shell::WindowEvent::CloseRequested,
-            [this, label] { bridge_.emit("window-close-requested", {{"label", label}}); });
+  window.on(shell::WindowEvent::CloseRequested, [this, label] {
+    bridge_.emit("window-close-requested", {{"label", label}});
+  });
   // Dropped later: the window is still inside its own destroy handler here.
-  window.on(shell::WindowEvent::Destroyed, [this, label] { shell::run_on_main([this, label] { forget(label); }); });
+  window.on(shell::WindowEvent::Destroyed,
+            [this, label] { shell::run_on_main([this, label] { forget(label); }); });
   entry.view->on_close_requested([&window] { window.close(); });
   window.show();
   open_.emplace(label, std::move(entry));

@@ -79,7 +79,8 @@ Bridge::ChannelId Bridge::open(std::string window_label) {
 
 void Bridge::close(ChannelId channel) { channels_->open.erase(channel); }
 
-void Bridge::receive(ChannelId id, std::string_view document_uri, std::string_view text, Answer answer) {
+void Bridge::receive(ChannelId id, std::string_view document_uri, std::string_view text,
+                     Answer answer) {
   const auto found = channels_->open.find(id);
   if (found == channels_->open.end()) return;
   auto& channel = found->second;
@@ -105,8 +106,9 @@ void Bridge::receive(ChannelId id, std::string_view document_uri, std::string_vi
     }
     const ipc::Json args = message.value("args", ipc::Json::object());
     ipc::Reply reply([answer](bool ok, ipc::Json value) {
-      std::string envelope = ok ? ok_envelope(value)
-                                : fail_envelope(value.is_string() ? value.get<std::string>() : dump(value));
+      std::string envelope =
+          ok ? ok_envelope(value)
+             : fail_envelope(value.is_string() ? value.get<std::string>() : dump(value));
       run_on_main([answer, envelope = std::move(envelope)] { answer(envelope); });
     });
     calling_window_ = channel.label;

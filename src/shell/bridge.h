@@ -35,7 +35,8 @@ class Bridge final : public ipc::EventSink {
 
   // One message from the document currently shown at `document_uri`.
   // Messages from any other origin, or without the key, are refused.
-  void receive(ChannelId channel, std::string_view document_uri, std::string_view message, Answer answer);
+  void receive(ChannelId channel, std::string_view document_uri, std::string_view message,
+               Answer answer);
 
   void emit(std::string_view event, const ipc::Json& payload) override;
 

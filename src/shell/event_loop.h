@@ -7,5 +7,7 @@ namespace shell {
 bool init_toolkit(int& argc, char**& argv);
 void run_event_loop();  // until quit_event_loop()
 void quit_event_loop();
+// Quits a little later, so answers already handed to the web engine get out.
+void quit_event_loop_soon();
 
 }  // namespace shell

@@ -14,13 +14,14 @@ class EmbeddedUiFiles final : public UiFiles {
   std::optional<std::string> read(std::string_view path) const override {
     const auto entries = embedded::entries();
     const auto found = std::ranges::lower_bound(
-        entries, path, {}, [](const embedded::Entry& entry) { return std::string_view(entry.path); });
+        entries, path, {},
+        [](const embedded::Entry& entry) { return std::string_view(entry.path); });
     if (found == entries.end() || found->path != path) return std::nullopt;
     const auto blob = embedded::blob();
     if (found->offset + found->compressed_size > blob.size()) return std::nullopt;
     std::string data(found->size, '\0');
-    const std::size_t written = ZSTD_decompress(data.data(), data.size(), blob.data() + found->offset,
-                                                found->compressed_size);
+    const std::size_t written = ZSTD_decompress(
+        data.data(), data.size(), blob.data() + found->offset, found->compressed_size);
     if (ZSTD_isError(written) || written != found->size) return std::nullopt;
     return data;
   }

@@ -15,7 +15,7 @@ struct WindowOptions {
 
 enum class WindowEvent {
   CloseRequested,  // the user asked to close while closing is intercepted
-  Destroyed,       // the window is gone; the owner may drop this object (later, not inside the callback)
+  Destroyed,  // the window is gone; the owner may drop this object (later, not inside the callback)
 };
 
 // A top-level window. Main thread only.

@@ -58,12 +58,12 @@ void show(GtkFileChooserNative* dialog, std::function<void(GtkFileChooser*, bool
   using Done = std::function<void(GtkFileChooser*, bool)>;
   auto owned = std::make_unique<Done>(std::move(done));
   g_signal_connect_data(
-      dialog, "response",
-      G_CALLBACK(+[](GtkNativeDialog* native, gint response, gpointer data) {
+      dialog, "response", G_CALLBACK(+[](GtkNativeDialog* native, gint response, gpointer data) {
         (*static_cast<Done*>(data))(GTK_FILE_CHOOSER(native), response == GTK_RESPONSE_ACCEPT);
         g_object_unref(native);  // the reference show() kept; the closure goes with it
       }),
-      owned.release(), +[](gpointer data, GClosure*) { std::unique_ptr<Done>(static_cast<Done*>(data)); },
+      owned.release(),
+      +[](gpointer data, GClosure*) { std::unique_ptr<Done>(static_cast<Done*>(data)); },
       GConnectFlags{});
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
@@ -75,13 +75,16 @@ GtkWindow* native(Window* parent) { return parent ? parent->impl().window() : nu
 
 void show_open_dialog(Window* parent, const OpenDialogOptions& options,
                       std::function<void(std::vector<std::string>)> done) {
-  const auto action = options.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
+  const auto action =
+      options.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
   const std::string title = options.title.value_or(options.directory ? "Choose a folder" : "Open");
-  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(title.c_str(), native(parent), action, nullptr, nullptr);
+  GtkFileChooserNative* dialog =
+      gtk_file_chooser_native_new(title.c_str(), native(parent), action, nullptr, nullptr);
   auto* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_select_multiple(chooser, options.multiple);
   add_filters(chooser, options.filters);
-  if (options.default_path) gtk_file_chooser_set_current_folder(chooser, options.default_path->c_str());
+  if (options.default_path)
+    gtk_file_chooser_set_current_folder(chooser, options.default_path->c_str());
   show(dialog, [done = std::move(done)](GtkFileChooser* answered, bool accepted) {
     done(accepted ? chosen_paths(answered) : std::vector<std::string>{});
   });
@@ -90,14 +93,15 @@ void show_open_dialog(Window* parent, const OpenDialogOptions& options,
 void show_save_dialog(Window* parent, const SaveDialogOptions& options,
                       std::function<void(std::optional<std::string>)> done) {
   const std::string title = options.title.value_or("Save");
-  GtkFileChooserNative* dialog =
-      gtk_file_chooser_native_new(title.c_str(), native(parent), GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
+      title.c_str(), native(parent), GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
   auto* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
   add_filters(chooser, options.filters);
   if (options.default_path) {
     const std::filesystem::path path(*options.default_path);
-    if (path.has_parent_path()) gtk_file_chooser_set_current_folder(chooser, path.parent_path().c_str());
+    if (path.has_parent_path())
+      gtk_file_chooser_set_current_folder(chooser, path.parent_path().c_str());
     gtk_file_chooser_set_current_name(chooser, path.filename().c_str());
   }
   show(dialog, [done = std::move(done)](GtkFileChooser* answered, bool accepted) {

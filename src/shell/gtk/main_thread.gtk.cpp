@@ -1,8 +1,8 @@
+#include "shell/main_thread.h"
+
 #include <glib.h>
 
 #include <memory>
-
-#include "shell/main_thread.h"
 
 namespace shell {
 
@@ -16,7 +16,9 @@ void run_on_main(std::function<void()> task) {
         return G_SOURCE_REMOVE;
       },
       owned.release(),
-      [](gpointer data) { std::unique_ptr<std::function<void()>>(static_cast<std::function<void()>*>(data)); });
+      [](gpointer data) {
+        std::unique_ptr<std::function<void()>>(static_cast<std::function<void()>*>(data));
+      });
 }
 
 }  // namespace shell

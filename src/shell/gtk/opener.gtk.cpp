@@ -7,10 +7,12 @@
 namespace shell {
 
 std::optional<std::string> open_in_browser(GtkWindow* parent, std::string_view url) {
-  if (!opens_in_browser(url)) return "only http, https and mailto addresses can be opened: " + std::string(url);
+  if (!opens_in_browser(url))
+    return "only http, https and mailto addresses can be opened: " + std::string(url);
   const std::string address(url);
   GError* error = nullptr;
-  if (gtk_show_uri_on_window(parent, address.c_str(), GDK_CURRENT_TIME, &error)) return std::nullopt;
+  if (gtk_show_uri_on_window(parent, address.c_str(), GDK_CURRENT_TIME, &error))
+    return std::nullopt;
   std::string text = error ? error->message : "unknown failure";
   g_clear_error(&error);
   return text;

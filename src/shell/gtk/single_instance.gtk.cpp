@@ -60,11 +60,13 @@ bool knock(const fs::path& socket_path) {
 SingleInstance::SingleInstance(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 SingleInstance::~SingleInstance() = default;
 
-SingleInstance::Claim SingleInstance::claim(std::string_view identifier, std::function<void()> on_notice) {
+SingleInstance::Claim SingleInstance::claim(std::string_view identifier,
+                                            std::function<void()> on_notice) {
   const fs::path folder = fs::path(g_get_user_runtime_dir()) / std::string(identifier);
   std::error_code error;
   fs::create_directories(folder, error);
-  if (error) return {Outcome::Failed, nullptr, "cannot create " + folder.string() + ": " + error.message()};
+  if (error)
+    return {Outcome::Failed, nullptr, "cannot create " + folder.string() + ": " + error.message()};
   fs::permissions(folder, fs::perms::owner_all, error);
 
   auto impl = std::make_unique<Impl>();
@@ -73,11 +75,13 @@ SingleInstance::Claim SingleInstance::claim(std::string_view identifier, std::fu
   impl->socket_path = folder / "instance.sock";
   impl->lock_fd = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (impl->lock_fd < 0) {
-    return {Outcome::Failed, nullptr, "cannot open " + lock_path.string() + ": " + std::strerror(errno)};
+    return {Outcome::Failed, nullptr,
+            "cannot open " + lock_path.string() + ": " + std::strerror(errno)};
   }
   if (flock(impl->lock_fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno != EWOULDBLOCK) {
-      return {Outcome::Failed, nullptr, "cannot lock " + lock_path.string() + ": " + std::strerror(errno)};
+      return {Outcome::Failed, nullptr,
+              "cannot lock " + lock_path.string() + ": " + std::strerror(errno)};
     }
     // The first instance may still be starting and not listen yet.
     for (int attempt = 0; attempt < 50; ++attempt) {
@@ -91,9 +95,11 @@ SingleInstance::Claim SingleInstance::claim(std::string_view identifier, std::fu
   impl->service.reset(g_socket_service_new());
   gtk::GObjectPtr<GSocketAddress> address(g_unix_socket_address_new(impl->socket_path.c_str()));
   GError* listen_error = nullptr;
-  if (!g_socket_listener_add_address(G_SOCKET_LISTENER(impl->service.get()), address.get(), G_SOCKET_TYPE_STREAM,
-                                     G_SOCKET_PROTOCOL_DEFAULT, nullptr, nullptr, &listen_error)) {
-    std::string text = "cannot listen on " + impl->socket_path.string() + ": " + listen_error->message;
+  if (!g_socket_listener_add_address(G_SOCKET_LISTENER(impl->service.get()), address.get(),
+                                     G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_DEFAULT, nullptr,
+                                     nullptr, &listen_error)) {
+    std::string text =
+        "cannot listen on " + impl->socket_path.string() + ": " + listen_error->message;
     g_error_free(listen_error);
     impl->service.reset();
     return {Outcome::Failed, nullptr, text};

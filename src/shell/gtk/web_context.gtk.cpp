@@ -16,7 +16,8 @@ void on_app_request(WebKitURISchemeRequest* request, gpointer data) {
   const auto size = static_cast<gint64>(served.body.size());
   gtk::GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(
       g_bytes_new_take(g_memdup2(served.body.data(), served.body.size()), served.body.size())));
-  gtk::GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), size));
+  gtk::GObjectPtr<WebKitURISchemeResponse> response(
+      webkit_uri_scheme_response_new(stream.get(), size));
   webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(served.status), nullptr);
   webkit_uri_scheme_response_set_content_type(response.get(), served.mime.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
@@ -43,13 +44,15 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 
 }  // namespace
 
-WebContext::WebContext(std::unique_ptr<UiFiles> files, bool automation) : impl_(std::make_unique<Impl>()) {
+WebContext::WebContext(std::unique_ptr<UiFiles> files, bool automation)
+    : impl_(std::make_unique<Impl>()) {
   impl_->files = std::move(files);
   impl_->automation = automation;
   impl_->context.reset(webkit_web_context_new());
   WebKitWebContext* context = impl_->context.get();
   const std::string scheme(kAppScheme);
-  webkit_web_context_register_uri_scheme(context, scheme.c_str(), on_app_request, impl_.get(), nullptr);
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), on_app_request, impl_.get(),
+                                         nullptr);
   // Secure and CORS-enabled, like https: module scripts, workers and
   // crypto.randomUUID need both.
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
@@ -61,7 +64,9 @@ WebContext::WebContext(std::unique_ptr<UiFiles> files, bool automation) : impl_(
   }
 }
 
-WebContext::~WebContext() { g_signal_handlers_disconnect_by_data(impl_->context.get(), impl_.get()); }
+WebContext::~WebContext() {
+  g_signal_handlers_disconnect_by_data(impl_->context.get(), impl_.get());
+}
 
 bool WebContext::automation() const { return impl_->automation; }
 

@@ -2,17 +2,18 @@
 #include <string>
 
 #include "shell/bridge_script.h"
+#include "shell/gtk/opener_impl.h"
 #include "shell/gtk/web_context_impl.h"
 #include "shell/gtk/webview_impl.h"
 #include "shell/gtk/window_impl.h"
-#include "shell/gtk/opener_impl.h"
 #include "shell/origin.h"
 
 namespace shell {
 
 std::uint64_t PendingReplies::add(WebKitScriptMessageReply* reply, JSCContext* context) {
   const auto id = next_++;
-  replies_.emplace(id, Pending{std::unique_ptr<WebKitScriptMessageReply, Unref>(webkit_script_message_reply_ref(reply)),
+  replies_.emplace(id, Pending{std::unique_ptr<WebKitScriptMessageReply, Unref>(
+                                   webkit_script_message_reply_ref(reply)),
                                gtk::GObjectPtr<JSCContext>(JSC_CONTEXT(g_object_ref(context)))});
   return id;
 }
@@ -20,33 +21,37 @@ std::uint64_t PendingReplies::add(WebKitScriptMessageReply* reply, JSCContext* c
 void PendingReplies::answer(std::uint64_t id, const std::string& envelope) {
   const auto found = replies_.find(id);
   if (found == replies_.end()) return;
-  gtk::GObjectPtr<JSCValue> value(jsc_value_new_string(found->second.context.get(), envelope.c_str()));
+  gtk::GObjectPtr<JSCValue> value(
+      jsc_value_new_string(found->second.context.get(), envelope.c_str()));
   webkit_script_message_reply_return_value(found->second.reply.get(), value.get());
   replies_.erase(found);
 }
 
 namespace {
 
-gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
+gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                    gpointer data) {
   auto& impl = *static_cast<WebView::Impl*>(data);
   std::string text;
   if (jsc_value_is_string(value)) text = gtk::GCharPtr(jsc_value_to_string(value)).get();
   const char* uri = impl.widget ? webkit_web_view_get_uri(WEBKIT_WEB_VIEW(impl.widget)) : nullptr;
   const auto id = impl.pending->add(reply, jsc_value_get_context(value));
-  impl.bridge.receive(impl.channel, uri ? uri : "", text,
-                      [pending = std::weak_ptr<PendingReplies>(impl.pending), id](std::string envelope) {
-                        if (const auto live = pending.lock()) live->answer(id, envelope);
-                      });
+  impl.bridge.receive(
+      impl.channel, uri ? uri : "", text,
+      [pending = std::weak_ptr<PendingReplies>(impl.pending), id](std::string envelope) {
+        if (const auto live = pending.lock()) live->answer(id, envelope);
+      });
   return TRUE;
 }
 
 // Only the application's own documents (and empty frames) load in the view;
 // a web address opens in the system browser instead.
-gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                          gpointer) {
+gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;  // the engine's default
   auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
-  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(navigation);
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   const std::string address = uri ? uri : "";
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
@@ -57,8 +62,10 @@ gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, W
   webkit_policy_decision_ignore(decision);
   if (opens_in_browser(address)) {
     GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
-    if (const auto error = open_in_browser(GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr, address)) {
-      std::fprintf(stderr, "Stelvane Prompter: cannot open %s: %s\n", address.c_str(), error->c_str());
+    if (const auto error =
+            open_in_browser(GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr, address)) {
+      std::fprintf(stderr, "Stelvane Prompter: cannot open %s: %s\n", address.c_str(),
+                   error->c_str());
     }
   } else {
     std::fprintf(stderr, "Stelvane Prompter: refused to navigate to %s\n", address.c_str());
@@ -76,7 +83,8 @@ void on_close(WebKitWebView*, gpointer data) {
   if (impl.close_requested) impl.close_requested();
 }
 
-gboolean on_web_process_gone(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
+gboolean on_web_process_gone(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                             gpointer) {
   std::fprintf(stderr, "Stelvane Prompter: the web view's process ended (%s); reloading\n",
                reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "out of memory");
   webkit_web_view_reload(view);
@@ -93,9 +101,10 @@ WebView::WebView(Window& window, WebContext& context, Bridge& bridge, const WebV
   impl_->content.reset(webkit_user_content_manager_new());
   WebKitUserContentManager* content = impl_->content.get();
   const std::string handler(kMessageHandlerName);
-  webkit_user_content_manager_register_script_message_handler_with_reply(content, handler.c_str(), nullptr);
-  g_signal_connect(content, ("script-message-with-reply-received::" + handler).c_str(), G_CALLBACK(on_message),
-                   impl_.get());
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, handler.c_str(),
+                                                                         nullptr);
+  g_signal_connect(content, ("script-message-with-reply-received::" + handler).c_str(),
+                   G_CALLBACK(on_message), impl_.get());
   const std::string own_documents = app_uri("*");
   const char* const allow[] = {own_documents.c_str(), nullptr};
   WebKitUserScript* script = webkit_user_script_new(
@@ -104,9 +113,9 @@ WebView::WebView(Window& window, WebContext& context, Bridge& bridge, const WebV
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
 
-  GtkWidget* widget = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.impl().context.get(),
-                                              "user-content-manager", content, "is-controlled-by-automation",
-                                              options.controlled_by_automation, nullptr));
+  GtkWidget* widget = GTK_WIDGET(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", context.impl().context.get(), "user-content-manager",
+      content, "is-controlled-by-automation", options.controlled_by_automation, nullptr));
   impl_->widget = widget;
   WebKitWebView* view = WEBKIT_WEB_VIEW(widget);
   WebKitSettings* settings = webkit_web_view_get_settings(view);
@@ -133,6 +142,8 @@ WebView::~WebView() {
 
 const std::string& WebView::label() const { return impl_->label; }
 
-void WebView::on_close_requested(std::function<void()> callback) { impl_->close_requested = std::move(callback); }
+void WebView::on_close_requested(std::function<void()> callback) {
+  impl_->close_requested = std::move(callback);
+}
 
 }  // namespace shell

@@ -25,7 +25,9 @@ class PendingReplies {
 
  private:
   struct Unref {
-    void operator()(WebKitScriptMessageReply* reply) const { webkit_script_message_reply_unref(reply); }
+    void operator()(WebKitScriptMessageReply* reply) const {
+      webkit_script_message_reply_unref(reply);
+    }
   };
   struct Pending {
     std::unique_ptr<WebKitScriptMessageReply, Unref> reply;

@@ -1,6 +1,5 @@
 #include <gtk/gtk.h>
 
-
 #include "shell/gtk/window_impl.h"
 #include "shell/main_thread.h"
 
@@ -31,7 +30,8 @@ void on_destroy(GtkWidget*, gpointer data) {
 }  // namespace
 
 void Window::Impl::notify(WindowEvent event) {
-  if (const auto found = callbacks.find(event); found != callbacks.end() && found->second) found->second();
+  if (const auto found = callbacks.find(event); found != callbacks.end() && found->second)
+    found->second();
 }
 
 Window::Window(const WindowOptions& options) : impl_(std::make_unique<Impl>()) {

@@ -99,8 +99,8 @@ int main(int argc, char** argv) {
           << "// Sorted by path; the last row only keeps the array non-empty.\n"
           << "constexpr Entry kEntries[] = {\n";
     for (const auto& item : packed) {
-      index << "    {" << quoted(item.path) << ", " << item.offset << "u, " << item.compressed_size << "u, "
-            << item.size << "u},\n";
+      index << "    {" << quoted(item.path) << ", " << item.offset << "u, " << item.compressed_size
+            << "u, " << item.size << "u},\n";
     }
     index << "    {\"\", 0u, 0u, 0u},\n"
           << "};\n"
