@@ -2,7 +2,8 @@
 // main window and the single instance.
 import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
-import { readFile } from 'node:fs/promises';
+import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import os from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -182,6 +183,40 @@ test('process:restart starts the program again', TIMEOUT, () =>
     }
     assert.ok((await windowNames(app.profile)).includes('Stelvane Prompter'));
   }));
+
+test('--ui-dir serves the interface from a folder, still from the application origin', TIMEOUT, async () => {
+  const folder = await mkdtemp(path.join(os.tmpdir(), 'sp-ui-'));
+  await writeFile(path.join(folder, 'index.html'), '<!doctype html><title>Stelvane Prompter</title><p id="probe">from disk</p>');
+  try {
+    await withApp(async (app) => {
+      const page = await app.driver.executeScript(
+        `return [location.href, document.getElementById('probe').textContent, window.__SHELL__.isDesktopShell]`,
+      );
+      assert.deepEqual(page, ['app://localhost/index.html', 'from disk', true]);
+    }, { args: ['--ui-dir', folder] });
+  } finally {
+    await rm(folder, { recursive: true, force: true });
+  }
+});
+
+test('when the application cannot be built it says so and exits with a failure', TIMEOUT, async () => {
+  const profile = await makeProfile();
+  try {
+    const cases = [
+      [{ ...profile.env, DISPLAY: ':9999' }, 'cannot open the display'],
+      // A file where the single-instance guard's folder belongs.
+      [{ ...profile.env, XDG_RUNTIME_DIR: path.join(profile.base, 'home', 'not-a-folder') }, 'cannot create'],
+    ];
+    await writeFile(path.join(profile.base, 'home', 'not-a-folder'), '');
+    for (const [env, reason] of cases) {
+      const ended = await startAgain({ env });
+      assert.notEqual(ended.code, 0);
+      assert.match(ended.stderr, new RegExp(`^error while running Stelvane Prompter: ${reason}`));
+    }
+  } finally {
+    await profile.dispose();
+  }
+});
 
 test('outside the desktop app the interface shows the error screen', TIMEOUT, async () => {
   // The built interface served as an ordinary web page, opened in a plain browser.
