@@ -67,6 +67,20 @@ test('unknown commands and bad arguments fail with clear texts, running nothing'
     assert.deepEqual(await app.invoke('window:is_fullscreen', {}), { ok: true, value: false });
   }));
 
+test('every command of the interface is registered', TIMEOUT, () =>
+  withApp(async (app) => {
+    // With empty arguments each answers (mostly "argument ... is missing"),
+    // none is an unknown command.
+    for (const cmd of [
+      'write_text_file', 'export_scripts', 'crash_enabled', 'crash_set_enabled', 'crash_pending',
+      'crash_discard', 'crash_record', 'voice_available', 'voice_devices', 'voice_start', 'voice_stop',
+      'voice_seek', 'voice_set_gate', 'sql:load', 'sql:execute', 'sql:select',
+    ]) {
+      const answer = await app.invoke(cmd, {});
+      assert.notEqual(answer.error, `unknown command: ${cmd}`, cmd);
+    }
+  }));
+
 test('events reach listening windows and stop after unlisten', TIMEOUT, () =>
   withApp(async (app) => {
     const received = await app.driver.executeAsyncScript(`

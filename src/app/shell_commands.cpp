@@ -172,25 +172,29 @@ void register_window_commands(ipc::Router& router, const Windows& windows,
                  reply.ok(act(args, window));
                });
   };
-  add("window:show", [](const Args&, shell::Window& w) { return w.show(), Json(); });
-  add("window:set_focus", [](const Args&, shell::Window& w) { return w.focus(), Json(); });
-  add("window:minimize", [](const Args&, shell::Window& w) { return w.minimize(), Json(); });
-  add("window:unminimize", [](const Args&, shell::Window& w) { return w.unminimize(), Json(); });
+  // Operations that change something answer null.
+  const auto act = [&](std::string name, std::function<void(const Args&, shell::Window&)> run) {
+    add(std::move(name), [run = std::move(run)](const Args& args, shell::Window& window) {
+      run(args, window);
+      return Json();
+    });
+  };
+  act("window:show", [](const Args&, shell::Window& w) { w.show(); });
+  act("window:set_focus", [](const Args&, shell::Window& w) { w.focus(); });
+  act("window:minimize", [](const Args&, shell::Window& w) { w.minimize(); });
+  act("window:unminimize", [](const Args&, shell::Window& w) { w.unminimize(); });
+  act("window:set_fullscreen",
+      [](const Args& a, shell::Window& w) { w.set_fullscreen(a.flag("fullscreen")); });
+  act("window:set_resizable",
+      [](const Args& a, shell::Window& w) { w.set_resizable(a.flag("resizable")); });
+  act("window:set_content_protected",
+      [](const Args& a, shell::Window& w) { w.set_content_protected(a.flag("protected")); });
+  act("window:intercept_close",
+      [](const Args& a, shell::Window& w) { w.intercept_close(a.flag("intercept")); });
+  act("window:close", [](const Args&, shell::Window& w) { w.close(); });
   add("window:is_minimized", [](const Args&, shell::Window& w) { return Json(w.is_minimized()); });
-  add("window:set_fullscreen", [](const Args& a, shell::Window& w) {
-    return w.set_fullscreen(a.flag("fullscreen")), Json();
-  });
   add("window:is_fullscreen",
       [](const Args&, shell::Window& w) { return Json(w.is_fullscreen()); });
-  add("window:set_resizable",
-      [](const Args& a, shell::Window& w) { return w.set_resizable(a.flag("resizable")), Json(); });
-  add("window:set_content_protected", [](const Args& a, shell::Window& w) {
-    return w.set_content_protected(a.flag("protected")), Json();
-  });
-  add("window:intercept_close", [](const Args& a, shell::Window& w) {
-    return w.intercept_close(a.flag("intercept")), Json();
-  });
-  add("window:close", [](const Args&, shell::Window& w) { return w.close(), Json(); });
 }
 
 void register_event_commands(ipc::Router& router, shell::Bridge& bridge) {

@@ -1,5 +1,6 @@
 #include "shell/bridge.h"
 
+#include <cstdio>
 #include <deque>
 #include <map>
 #include <random>
