@@ -2,6 +2,7 @@
 // main window and the single instance.
 import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
+import { existsSync } from 'node:fs';
 import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
@@ -207,6 +208,8 @@ test('--ui-dir serves the interface from a folder, still from the application or
         `return [location.href, document.getElementById('probe').textContent, window.__SHELL__.isDesktopShell]`,
       );
       assert.deepEqual(page, ['app://localhost/index.html', 'from disk', true]);
+      // This page never loads the library: start-up alone creates no data folder.
+      assert.equal(existsSync(app.profile.dataFolder), false);
     }, { args: ['--ui-dir', folder] });
   } finally {
     await rm(folder, { recursive: true, force: true });
