@@ -249,6 +249,20 @@ export function windowNames(profile) {
   });
 }
 
+/** Asks the window manager to close the window with this title, as its close button does. */
+export async function requestClose(profile, title) {
+  const tree = await new Promise((resolve, reject) => {
+    execFile('xwininfo', ['-root', '-tree'], { env: profile.env }, (error, stdout) => (error ? reject(error) : resolve(stdout)));
+  });
+  const found = tree.match(new RegExp(`^\\s+(0x[0-9a-f]+) "${title}"`, 'm'));
+  if (!found) throw new Error(`no window titled ${title}`);
+  await new Promise((resolve, reject) => {
+    execFile('python3', [path.join(import.meta.dirname, 'close_window.py'), found[1]], { env: profile.env }, (error, stdout, stderr) =>
+      error ? reject(new Error(stderr || error.message)) : resolve(),
+    );
+  });
+}
+
 /** Runs fn(app) on a freshly started application with a fresh profile, then cleans up. */
 export async function withApp(fn, options) {
   const profile = await makeProfile();

@@ -12,6 +12,7 @@ import { setTimeout as sleep } from 'node:timers/promises';
 import {
   ROOT,
   makeProfile,
+  requestClose,
   startAgain,
   startPlainBrowser,
   windowNames,
@@ -178,6 +179,26 @@ test('window operations: full screen, resizable, content protection', TIMEOUT, (
     ]) {
       assert.deepEqual(await app.invoke(cmd, args), { ok: true, value: null }, cmd);
     }
+  }));
+
+test('an intercepted close request only tells the interface; window:close closes', TIMEOUT, () =>
+  withApp(async (app) => {
+    const { driver, profile } = app;
+    await driver.executeAsyncScript(`
+      const done = arguments[0];
+      window.closeRequests = [];
+      window.__SHELL__.listen('window-close-requested', (event) => window.closeRequests.push(event.payload))
+        .then(() => window.__SHELL__.invoke('window:intercept_close', { intercept: true }))
+        .then(done);`);
+    await requestClose(profile, 'Stelvane Prompter');
+    await driver.wait(() => driver.executeScript('return window.closeRequests.length > 0'), 5000);
+    assert.deepEqual(await driver.executeScript('return window.closeRequests'), [{ label: 'main' }]);
+    assert.ok((await windowNames(profile)).includes('Stelvane Prompter'), 'the window stays open');
+
+    // The document goes away with its window, so the answer may not reach it.
+    await app.invoke('window:close', {}).catch(() => {});
+    for (let i = 0; i < 50 && app.applicationPid(); i += 1) await sleep(100);
+    assert.equal(app.applicationPid(), null, 'the last window closed, so the program ended');
   }));
 
 test('process:restart starts the program again', TIMEOUT, () =>

@@ -1,7 +1,6 @@
 #include <gtk/gtk.h>
 
 #include "shell/gtk/window_impl.h"
-#include "shell/main_thread.h"
 
 namespace shell {
 
@@ -103,12 +102,15 @@ void Window::close() {
   GtkWidget* widget = impl_->widget;
   if (!widget) return;
   // Later, not now: the request usually comes from this window's own web view,
-  // which must not be destroyed while it is still delivering the message.
-  g_object_ref(widget);
-  run_on_main([widget] {
-    gtk_widget_destroy(widget);
-    g_object_unref(widget);
-  });
+  // which must not be destroyed while it delivers the message, and its answer
+  // (queued at default priority) should get out first.
+  g_idle_add(
+      [](gpointer data) -> gboolean {
+        gtk_widget_destroy(GTK_WIDGET(data));
+        g_object_unref(data);
+        return G_SOURCE_REMOVE;
+      },
+      g_object_ref(widget));
 }
 
 }  // namespace shell
