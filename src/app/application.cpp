@@ -72,7 +72,7 @@ Application::Start Application::build() {
   set_up();
   register_command_table();
 
-  windows_->open(main_window_spec());
+  windows_->open(main_window_plan());
   return Start::Running;
 }
 

@@ -8,28 +8,28 @@
 
 namespace app {
 
-WindowSpec main_window_spec() {
+WindowPlan main_window_plan() {
   return {"main", config::kProductName, 1280, 800, 900, 600, config::kEntryDocument};
 }
 
 Windows::Windows(shell::WebContext& web, shell::Bridge& bridge, std::function<void()> on_all_closed)
     : web_(web), bridge_(bridge), on_all_closed_(std::move(on_all_closed)) {}
 
-shell::Window& Windows::open(const WindowSpec& spec) {
-  if (open_.contains(spec.label))
-    throw std::logic_error("a window labelled '" + spec.label + "' is open already");
+shell::Window& Windows::open(const WindowPlan& plan) {
+  if (open_.contains(plan.label))
+    throw std::logic_error("a window labelled '" + plan.label + "' is open already");
   Open entry;
   entry.window = std::make_unique<shell::Window>(
-      shell::WindowOptions{spec.title, spec.width, spec.height, spec.min_width, spec.min_height});
+      shell::WindowOptions{plan.title, plan.width, plan.height, plan.min_width, plan.min_height});
   // Only the main window is handed to a WebDriver session.
-  const bool automated = web_.automation() && spec.label == "main";
+  const bool automated = web_.automation() && plan.label == "main";
   entry.view = std::make_unique<shell::WebView>(
       *entry.window, web_, bridge_,
-      shell::WebViewOptions{spec.label, shell::app_uri(spec.document), automated});
+      shell::WebViewOptions{plan.label, shell::app_uri(plan.document), automated});
   if (automated) web_.set_automation_view(entry.view.get());
 
   shell::Window& window = *entry.window;
-  const std::string label = spec.label;
+  const std::string label = plan.label;
   window.on(shell::WindowEvent::CloseRequested, [this, label] {
     bridge_.emit("window-close-requested", {{"label", label}});
   });

@@ -12,7 +12,7 @@
 
 namespace app {
 
-struct WindowSpec {
+struct WindowPlan {
   std::string label;
   std::string title;
   int width = 0;
@@ -23,7 +23,7 @@ struct WindowSpec {
 };
 
 // The main window of the configuration.
-WindowSpec main_window_spec();
+WindowPlan main_window_plan();
 
 // The application's open windows by label, each a window filled by its web
 // view. When the last one is gone, `on_all_closed` runs. Main thread only.
@@ -32,7 +32,7 @@ class Windows {
   Windows(shell::WebContext& web, shell::Bridge& bridge, std::function<void()> on_all_closed);
 
   // Throws std::logic_error when the label is taken.
-  shell::Window& open(const WindowSpec& spec);
+  shell::Window& open(const WindowPlan& plan);
   shell::Window* find(std::string_view label) const;
 
  private:

@@ -48,7 +48,10 @@ WebContext::WebContext(std::unique_ptr<UiFiles> files, bool automation)
     : impl_(std::make_unique<Impl>()) {
   impl_->files = std::move(files);
   impl_->automation = automation;
-  impl_->context.reset(webkit_web_context_new());
+  // Everything the interface keeps lives in the library database, and no
+  // remote content is ever loaded: the engine's own storage (cookies, caches,
+  // HSTS) stays in memory instead of a folder of its own in the user's data.
+  impl_->context.reset(webkit_web_context_new_ephemeral());
   WebKitWebContext* context = impl_->context.get();
   const std::string scheme(kAppScheme);
   webkit_web_context_register_uri_scheme(context, scheme.c_str(), on_app_request, impl_.get(),
