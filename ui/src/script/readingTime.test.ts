@@ -9,6 +9,10 @@ describe('readingSeconds', () => {
     [500, -10, 0],
     [1, 120, 1], // 0.5 s rounds up
     [1, 121, 0],
+    // Halves that a division by the speed first would land just under.
+    [41, 40, 62],
+    [98, 48, 123],
+    [123, 120, 62],
     [1000, 130, 462],
     [10, Number.NaN, 0],
   ])('%i words at %d wpm → %i s', (words, wpm, seconds) => {

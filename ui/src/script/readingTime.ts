@@ -1,7 +1,8 @@
 /** Seconds needed to read `words` at `wpm` words per minute, rounded half up; 0 without a speed. */
 export function readingSeconds(words: number, wpm: number): number {
   if (!(wpm > 0)) return 0;
-  return Math.floor((words / wpm) * 60 + 0.5);
+  // One division of whole numbers: a half such as 61.5 s comes out exact and rounds up.
+  return Math.floor((words * 60) / wpm + 0.5);
 }
 
 const pad2 = (n: number) => String(n).padStart(2, '0');
