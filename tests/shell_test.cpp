@@ -254,6 +254,22 @@ TEST_F(BridgeFixture, RefusesMessagesFromOtherOriginsOrWithoutTheKey) {
   EXPECT_EQ(runs, 0);
 }
 
+TEST_F(BridgeFixture, KeyedMessagesWithFieldsOfTheWrongTypeAreRefused) {
+  const Json bodies[] = {
+      {{"kind", "invoke"}, {"cmd", "echo"}, {"doc", 5}},
+      {{"kind", 7}, {"doc", "d1"}},
+      {{"kind", nullptr}, {"doc", nullptr}},
+      {{"kind", "listen"}, {"event", 3}, {"doc", "d1"}},
+      {{"kind", Json::array({"poll"})}, {"doc", Json::object()}},
+  };
+  for (auto body : bodies) {
+    body["key"] = bridge->key();
+    Json answer;
+    EXPECT_NO_THROW(answer = send(body.dump())) << body.dump();
+    EXPECT_EQ(answer["ok"], false) << body.dump();
+  }
+}
+
 TEST_F(BridgeFixture, EventsReachListeningDocumentsOnly) {
   const auto overlay = bridge->open("overlay");
   send(message({{"kind", "listen"}, {"event", "voice-level"}}));

@@ -91,11 +91,24 @@ void Bridge::receive(ChannelId id, std::string_view document_uri, std::string_vi
     answer(fail_envelope("refused: the message does not come from the application's own document"));
     return;
   }
-  const std::string document = message.value("doc", "");
-  if (document != channel.document) {
-    channel = Channels::Channel{channel.label, document, {}, {}, nullptr};
+  // A field of the wrong type refuses the message: a throw from here would
+  // end the process inside the web engine's signal handler.
+  const auto text_field = [&message](const char* name) -> std::optional<std::string> {
+    const auto found = message.find(name);
+    if (found == message.end()) return std::string();
+    if (!found->is_string()) return std::nullopt;
+    return found->get<std::string>();
+  };
+  const auto document = text_field("doc");
+  const auto kind_field = text_field("kind");
+  if (!document || !kind_field) {
+    answer(fail_envelope("refused: not a message of the command channel"));
+    return;
   }
-  const std::string kind = message.value("kind", "");
+  if (*document != channel.document) {
+    channel = Channels::Channel{channel.label, *document, {}, {}, nullptr};
+  }
+  const std::string& kind = *kind_field;
   const auto event = message.find("event");
   const bool has_event_name = event != message.end() && event->is_string();
 
