@@ -297,6 +297,17 @@ TEST(Replay, StereoRecordingIsMixedToFiftyMillisecondChunksInAudioTime) {
   EXPECT_FLOAT_EQ(levels.front().payload["level"].get<float>(), 0.25f);  // (0.5 + 0) / 2
 }
 
+TEST(Replay, RecordingBelowTwentySamplesASecondStillComesToAnEnd) {
+  const Wav wav{10, 1, {1000, 2000, 3000}};  // a 50 ms chunk would hold no sample at all
+  RecordingSink sink;
+  Worker worker(sink, std::nullopt, [](Language, const Vocabulary&, float) -> Result<std::unique_ptr<Recogniser>> {
+    return Error{"unused"};
+  });
+  std::vector<std::uint64_t> times;
+  replay_recording(wav, worker, [&](std::uint64_t t) { times.push_back(t); }, false);
+  EXPECT_EQ(times, (std::vector<std::uint64_t>{100, 200, 300}));
+}
+
 // The real pipeline on a recording: PocketSphinx, the aligner and the worker,
 // timed in audio milliseconds.
 TEST(ReplaySlow, FollowsASynthesisedReadingToTheEnd) {

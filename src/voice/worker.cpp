@@ -142,7 +142,8 @@ void replay_recording(const Wav& wav, Worker& worker, const std::function<void(s
                       bool realtime) {
   ChunkQueue queue;
   Chunker chunker(wav.rate, wav.channels, queue);
-  const std::size_t chunk_values = static_cast<std::size_t>(wav.rate / 20) * wav.channels;
+  // At least one frame a block, as the chunker counts: below 20 Hz a 50 ms block holds none.
+  const std::size_t chunk_values = std::max<std::size_t>(1, wav.rate / 20) * wav.channels;
   std::vector<float> block;
   std::uint64_t frames_done = 0;
   const auto started = std::chrono::steady_clock::now();
