@@ -115,6 +115,26 @@ TEST(WriteFileAtomically, FailureLeavesTargetAsItWas) {
             (std::vector<std::string>{"Talk.txt", "blocked.svp-tmp", "blocked.txt"}));
 }
 
+// "Talk.txt" and "Talk.md" share their scratch name; the pool writes both at
+// once when the interface saves them together.
+TEST(WriteFileAtomically, SimultaneousWritesSharingAScratchNameEachLandWhole) {
+  TempDir dir;
+  const std::string text(1 << 20, 't');
+  const std::string markdown(1 << 20, 'm');
+  for (int round = 0; round < 20; ++round) {
+    auto other = std::async(std::launch::async, [&] {
+      return file_export::write_file_atomically(dir / "Talk.md", markdown);
+    });
+    const auto error = file_export::write_file_atomically(dir / "Talk.txt", text);
+    const auto other_error = other.get();
+    ASSERT_FALSE(error) << "round " << round << ": " << error.message();
+    ASSERT_FALSE(other_error) << "round " << round << ": " << other_error.message();
+    ASSERT_EQ(read_file(dir / "Talk.txt"), text) << "round " << round;
+    ASSERT_EQ(read_file(dir / "Talk.md"), markdown) << "round " << round;
+  }
+  EXPECT_EQ(folder_names(dir.path()), (std::vector<std::string>{"Talk.md", "Talk.txt"}));
+}
+
 // A writer killed at any moment leaves the target either untouched or whole.
 // Each kill waits until the folder has grown by a random point of its own
 // slice of the contents, wherever the writer puts them, so the kills spread

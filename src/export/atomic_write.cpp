@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <mutex>
 
 #include "export/fd.h"
 
@@ -12,6 +13,11 @@ namespace file_export {
 namespace {
 
 std::error_code system_error(int code) { return {code, std::system_category()}; }
+
+// Targets that differ only in their extension share one scratch file ("Talk.txt"
+// and "Talk.md" both go through "Talk.svp-tmp"), and the pool may write both at
+// once: within this process, one write at a time.
+std::mutex g_writing;
 
 // The rename is only durable once the folder entry is on disk too. The file
 // already holds the new contents, so a folder that cannot be flushed (some
@@ -39,6 +45,7 @@ std::error_code write_file_atomically(const std::filesystem::path& target,
   const auto name = target.filename();
   if (name.empty() || name == "." || name == "..") return system_error(EISDIR);
 
+  const std::lock_guard lock(g_writing);
   const auto temporary = temporary_sibling(target);
   UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (!fd.valid()) return system_error(errno);
