@@ -9,6 +9,7 @@ describe('errorDetails', () => {
     [Object.assign(new Error('no stack'), { stack: undefined }), 'Error: no stack\n'],
     ['plain text', 'plain text'],
     [42, '42'],
+    [Object.create(null), '[object Object]'],
   ])('formats %s', (failure, details) => {
     expect(errorDetails(failure)).toBe(details);
   });

@@ -3,7 +3,12 @@ import { invoke } from '../shell/bridge';
 /** The text a crash report carries for one interface failure. */
 export function errorDetails(failure: unknown): string {
   if (failure instanceof Error) return `${failure.name}: ${failure.message}\n${failure.stack ?? ''}`;
-  return String(failure);
+  try {
+    return String(failure);
+  } catch {
+    // A value with no way to become text (no prototype, a throwing toString).
+    return Object.prototype.toString.call(failure);
+  }
 }
 
 export type RecordInterfaceError = (failure: unknown) => void;

@@ -70,6 +70,13 @@ describe('interface start-up', () => {
     act(() => root.unmount());
   });
 
+  it('shows the error screen when an overlay window starts outside the desktop app', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const root = await start('#overlay/%');
+    expect(screen.getByRole('alert').textContent).toContain('must run inside the desktop app');
+    act(() => root.unmount());
+  });
+
   it('leaves the database load to the main window when started on an overlay route', async () => {
     const calls = installFakeShell(() => null);
     const root = await start('#overlay/3f6c');

@@ -22,13 +22,11 @@ export async function startInterface(host: Window, container: HTMLElement): Prom
   applyUiTheme('dark');
   const root = createRoot(container);
 
-  const overlayId = overlayScriptId(host.location.hash);
-  if (overlayId !== null) {
-    await attachDatabase();
-    return root;
-  }
-
   try {
+    if (overlayScriptId(host.location.hash) !== null) {
+      await attachDatabase();
+      return root;
+    }
     await appStore.getState().init(await openDatabase());
   } catch (failure) {
     console.error('start-up failed:', failure);
