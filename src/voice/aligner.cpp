@@ -1,10 +1,10 @@
 #include "voice/aligner.h"
 
-#include <unicode/utf8.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
+
+#include "voice/utf8.h"
 
 namespace voice {
 
@@ -38,14 +38,7 @@ std::uint64_t elapsed(std::uint64_t now, std::uint64_t then) { return now > then
 
 void assign_code_points(std::u32string& out, std::string_view text) {
   out.clear();
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  const auto length = static_cast<std::int64_t>(text.size());
-  std::int64_t i = 0;
-  while (i < length) {
-    UChar32 c = 0;
-    U8_NEXT(bytes, i, length, c);
-    out.push_back(static_cast<char32_t>(c < 0 ? 0xFFFD : c));
-  }
+  for_each_code_point(text, [&](UChar32 c) { out.push_back(static_cast<char32_t>(c)); });
 }
 
 std::u32string code_points(std::string_view text) {

@@ -10,6 +10,8 @@
 #include <array>
 #include <limits>
 
+#include "voice/utf8.h"
+
 namespace voice {
 
 std::optional<Language> parse_language(std::string_view code) {
@@ -160,19 +162,6 @@ class MatchFormWriter {
   std::array<Mark, 32> pending_{};
   std::size_t pending_count_ = 0;
 };
-
-// Calls each(code point) for every code point of text; malformed bytes are skipped.
-template <typename Each>
-void for_each_code_point(std::string_view text, Each each) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  const auto length = static_cast<std::int64_t>(text.size());
-  std::int64_t i = 0;
-  while (i < length) {
-    UChar32 c = 0;
-    U8_NEXT(bytes, i, length, c);
-    if (c >= 0) each(c);
-  }
-}
 
 }  // namespace
 
