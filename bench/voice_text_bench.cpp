@@ -40,23 +40,32 @@ using voice::Language;
 using voice::ScriptWord;
 
 const std::vector<std::string> english = {
-    "Good", "evening,", "everyone,", "and", "thank", "you", "for", "coming", "out", "tonight.", "When", "we",
-    "started", "this", "project", "three", "years", "ago,", "nobody", "believed", "that", "a", "small",
-    "team", "could", "build", "something", "people", "would", "actually", "use", "every", "single", "day.",
-    "We", "didn't", "have", "much", "money,", "and", "we", "certainly", "didn't", "have", "much", "time,",
-    "but", "we", "had", "a", "clear", "idea", "of", "the", "problem", "we", "wanted", "to", "solve.",
-    "Presenters", "kept", "losing", "their", "place", "in", "the", "script,", "scrolling", "back", "and",
-    "forth", "while", "the", "camera", "kept", "rolling.", "So", "we", "listened", "to", "them,", "we",
-    "watched", "them", "work,", "and", "we", "wrote", "down", "everything", "that", "went", "wrong.",
-    "Today", "the", "prompter", "follows", "your", "voice", "word", "by", "word,", "and", "it", "never",
-    "runs", "ahead", "of", "you."};
+    "Good",    "evening,", "everyone,", "and",        "thank",     "you",        "for",
+    "coming",  "out",      "tonight.",  "When",       "we",        "started",    "this",
+    "project", "three",    "years",     "ago,",       "nobody",    "believed",   "that",
+    "a",       "small",    "team",      "could",      "build",     "something",  "people",
+    "would",   "actually", "use",       "every",      "single",    "day.",       "We",
+    "didn't",  "have",     "much",      "money,",     "and",       "we",         "certainly",
+    "didn't",  "have",     "much",      "time,",      "but",       "we",         "had",
+    "a",       "clear",    "idea",      "of",         "the",       "problem",    "we",
+    "wanted",  "to",       "solve.",    "Presenters", "kept",      "losing",     "their",
+    "place",   "in",       "the",       "script,",    "scrolling", "back",       "and",
+    "forth",   "while",    "the",       "camera",     "kept",      "rolling.",   "So",
+    "we",      "listened", "to",        "them,",      "we",        "watched",    "them",
+    "work,",   "and",      "we",        "wrote",      "down",      "everything", "that",
+    "went",    "wrong.",   "Today",     "the",        "prompter",  "follows",    "your",
+    "voice",   "word",     "by",        "word,",      "and",       "it",         "never",
+    "runs",    "ahead",    "of",        "you."};
 
 const std::vector<std::string> spanish = {
-    "Buenas", "noches", "a", "todos.", "Hace", "tres", "años", "empezamos", "con", "una", "idea", "sencilla:",
-    "que", "nadie", "pierda", "el", "hilo", "de", "su", "discurso.", "Está", "claro", "que", "el", "camino",
-    "no", "fue", "fácil,", "pero", "aquí", "estamos,", "con", "más", "de", "veintiún", "mil", "usuarios."};
+    "Buenas", "noches", "a",        "todos.",    "Hace",     "tres",  "años",     "empezamos",
+    "con",    "una",    "idea",     "sencilla:", "que",      "nadie", "pierda",   "el",
+    "hilo",   "de",     "su",       "discurso.", "Está",     "claro", "que",      "el",
+    "camino", "no",     "fue",      "fácil,",    "pero",     "aquí",  "estamos,", "con",
+    "más",    "de",     "veintiún", "mil",       "usuarios."};
 
-const std::vector<std::string> numbers = {"1984", "25%", "3.5", "1,000", "12.345,67", "2024", "21000", "7"};
+const std::vector<std::string> numbers = {"1984",      "25%",  "3.5",   "1,000",
+                                          "12.345,67", "2024", "21000", "7"};
 
 // A realistic script: English paragraphs, a Spanish passage every few hundred
 // words, a number every 40 words.
@@ -70,7 +79,8 @@ std::vector<ScriptWord> mixed_script(std::size_t count) {
     const std::size_t k = words.size();
     ScriptWord word;
     if (k % 40 == 39) {
-      word = {numbers[(k / 40) % numbers.size()], (k / 300) % 4 == 3 ? Language::es : Language::en, false};
+      word = {numbers[(k / 40) % numbers.size()], (k / 300) % 4 == 3 ? Language::es : Language::en,
+              false};
     } else if ((k / 300) % 4 == 3) {
       word = {spanish[es++ % spanish.size()], Language::es, false};
     } else {
@@ -100,23 +110,28 @@ void BM_FeedFullWindow(benchmark::State& state) {
     for (const auto& text : english) words.push_back({text, Language::en, false});
   }
   const std::size_t start = 40;
-  voice::Aligner aligner(voice::build_tokens(words), start, 0.01f, "", voice::build_vocabulary(words), 16000);
+  voice::Aligner aligner(voice::build_tokens(words), start, 0.01f, "",
+                         voice::build_vocabulary(words), 16000);
   if (aligner.window().tokens.size() != 102) state.SkipWithError("window is not 102 tokens");
 
   // Two partials of the last 8 words read, one with a misrecognised word, in
   // turn so that neither is dropped as a repeat; both are repeats, so the
   // position (and the window) stays.
-  const std::string partials[] = {spoken(words, start - 8, 8), spoken(words, start - 8, 7) + " wonder"};
+  const std::string partials[] = {spoken(words, start - 8, 8),
+                                  spoken(words, start - 8, 7) + " wonder"};
   std::size_t turn = 0;
   const std::size_t before = allocations.load();
   for (auto _ : state) {
     auto update = aligner.feed(Language::en, partials[turn ^= 1], false, 1000);
     benchmark::DoNotOptimize(update);
   }
-  state.counters["allocs_per_feed"] =
-      benchmark::Counter(static_cast<double>(allocations.load() - before), benchmark::Counter::kAvgIterations);
+  state.counters["allocs_per_feed"] = benchmark::Counter(
+      static_cast<double>(allocations.load() - before), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_FeedFullWindow)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FeedFullWindow)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_BuildScript20000(benchmark::State& state) {
   const auto words = mixed_script(20000);
@@ -127,14 +142,26 @@ void BM_BuildScript20000(benchmark::State& state) {
     benchmark::DoNotOptimize(vocabularies);
   }
 }
-BENCHMARK(BM_BuildScript20000)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BuildScript20000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 void BM_MatchFormRecognised(benchmark::State& state) {
   // Words as recognisers return them, short and long (past the small-string
   // buffer, where the result itself must allocate once).
-  const std::vector<std::string> heard = {
-      "hello",       "está",         "don't",     "nineteen", "ÑANDÚ",      "[unk]",
-      "dieciséis",   "presentation", "veintiún",  "İstanbul", "internationalization", "electroencephalograph"};
+  const std::vector<std::string> heard = {"hello",
+                                          "está",
+                                          "don't",
+                                          "nineteen",
+                                          "ÑANDÚ",
+                                          "[unk]",
+                                          "dieciséis",
+                                          "presentation",
+                                          "veintiún",
+                                          "İstanbul",
+                                          "internationalization",
+                                          "electroencephalograph"};
   std::size_t calls = 0;
   const std::size_t before = allocations.load();
   for (auto _ : state) {
@@ -144,11 +171,13 @@ void BM_MatchFormRecognised(benchmark::State& state) {
     }
     calls += heard.size();
   }
-  const double per_call = static_cast<double>(allocations.load() - before) / static_cast<double>(calls);
+  const double per_call =
+      static_cast<double>(allocations.load() - before) / static_cast<double>(calls);
   state.counters["allocs_per_call"] = per_call;
-  state.counters["words_per_s"] =
-      benchmark::Counter(static_cast<double>(heard.size()), benchmark::Counter::kIsIterationInvariantRate);
-  state.SetLabel(per_call <= 1.0 ? "at most its result: within budget" : "OVER BUDGET: allocates beyond its result");
+  state.counters["words_per_s"] = benchmark::Counter(static_cast<double>(heard.size()),
+                                                     benchmark::Counter::kIsIterationInvariantRate);
+  state.SetLabel(per_call <= 1.0 ? "at most its result: within budget"
+                                 : "OVER BUDGET: allocates beyond its result");
 }
 BENCHMARK(BM_MatchFormRecognised);
 
@@ -182,13 +211,15 @@ class BudgetReporter : public benchmark::ConsoleReporter {
         const double cpu = run.GetAdjustedCPUTime() / scale;
         const double wall = run.GetAdjustedRealTime() / scale;
         char line[400];
-        std::snprintf(line, sizeof line, "budget  %s: median %.1f us CPU (%.1f us wall), budget %.0f us: %.2f of it, %s",
-                      std::string(budget.what).c_str(), cpu * 1e6, wall * 1e6, budget.seconds * 1e6,
-                      cpu / budget.seconds, cpu <= budget.seconds ? "within" : "OVER");
+        std::snprintf(
+            line, sizeof line,
+            "budget  %s: median %.1f us CPU (%.1f us wall), budget %.0f us: %.2f of it, %s",
+            std::string(budget.what).c_str(), cpu * 1e6, wall * 1e6, budget.seconds * 1e6,
+            cpu / budget.seconds, cpu <= budget.seconds ? "within" : "OVER");
         GetOutputStream() << line;
         if (budget.per_audio_chunk) {
-          std::snprintf(line, sizeof line, "; %.4f of a 50 ms audio chunk (%.0f fit in one)", cpu / chunk_seconds,
-                        chunk_seconds / cpu);
+          std::snprintf(line, sizeof line, "; %.4f of a 50 ms audio chunk (%.0f fit in one)",
+                        cpu / chunk_seconds, chunk_seconds / cpu);
           GetOutputStream() << line;
         }
         GetOutputStream() << "\n";

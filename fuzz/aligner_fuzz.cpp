@@ -14,8 +14,9 @@ namespace {
 
 // Short words from a small alphabet, so that recognised text often matches the script.
 std::string words_from(FuzzedDataProvider& input, std::size_t most) {
-  static const char* const vocabulary[] = {"the", "a", "to", "in", "one", "two", "twenty", "five", "percent",
-                                           "está", "uno", "don't", "[unk]", "3.5", "25%", "-", "zebra", "zebras"};
+  static const char* const vocabulary[] = {"the",    "a",    "to",      "in",   "one",   "two",
+                                           "twenty", "five", "percent", "está", "uno",   "don't",
+                                           "[unk]",  "3.5",  "25%",     "-",    "zebra", "zebras"};
   std::string text;
   const std::size_t count = input.ConsumeIntegralInRange<std::size_t>(0, most);
   for (std::size_t k = 0; k < count; ++k) {
@@ -42,12 +43,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t word_count = input.ConsumeIntegralInRange<std::size_t>(0, 150);
   std::istringstream script(words_from(input, word_count));
   for (std::string word; script >> word;) {
-    words.push_back({word, input.ConsumeBool() ? voice::Language::es : voice::Language::en, input.ConsumeBool()});
+    words.push_back({word, input.ConsumeBool() ? voice::Language::es : voice::Language::en,
+                     input.ConsumeBool()});
   }
   voice::AlignerConfig config;
   config.require_new_evidence = input.ConsumeBool();
-  voice::Aligner aligner(voice::build_tokens(words), input.ConsumeIntegralInRange<std::uint64_t>(0, 200),
-                         input.ConsumeFloatingPoint<float>(), "", voice::build_vocabulary(words), 16000, config);
+  voice::Aligner aligner(
+      voice::build_tokens(words), input.ConsumeIntegralInRange<std::uint64_t>(0, 200),
+      input.ConsumeFloatingPoint<float>(), "", voice::build_vocabulary(words), 16000, config);
   const std::size_t token_count = aligner.state().tokens.size();
 
   std::uint64_t now = 0;
@@ -60,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 3: aligner.set_gate(input.ConsumeFloatingPoint<float>()); break;
       default: {
         const auto lang = input.ConsumeBool() ? voice::Language::es : voice::Language::en;
-        check_update(aligner.feed(lang, words_from(input, 10), input.ConsumeBool(), now), words.size());
+        check_update(aligner.feed(lang, words_from(input, 10), input.ConsumeBool(), now),
+                     words.size());
       }
     }
     FUZZ_CHECK(aligner.state().pos <= token_count);

@@ -28,10 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   for (const auto& word : words) {
     for (const auto piece : voice::split_pieces(word.text)) {
-      FUZZ_CHECK(piece.find('-') == std::string_view::npos && piece.find('/') == std::string_view::npos);
+      FUZZ_CHECK(piece.find('-') == std::string_view::npos &&
+                 piece.find('/') == std::string_view::npos);
       const auto form = voice::match_form(piece);
       for (const char c : form) {  // of ASCII only lower-case letters and digits survive
-        FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x80 || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'));
+        FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x80 || (c >= 'a' && c <= 'z') ||
+                   (c >= '0' && c <= '9'));
       }
       const auto vocabulary = voice::vocabulary_form(piece);
       FUZZ_CHECK(vocabulary.empty() || (vocabulary.front() != '\'' && vocabulary.back() != '\''));

@@ -1,3 +1,5 @@
+#include "voice/aligner.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,8 +7,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include "voice/aligner.h"
 
 using voice::Aligner;
 using voice::FollowState;
@@ -37,20 +37,22 @@ std::vector<ScriptWord> script(std::string_view text, Language lang = Language::
 
 Aligner make_aligner(const std::vector<ScriptWord>& words, std::uint64_t start_word = 0,
                      voice::AlignerConfig config = {}) {
-  return Aligner(voice::build_tokens(words), start_word, 0.01f, "models", voice::build_vocabulary(words), 16000,
-                 config);
+  return Aligner(voice::build_tokens(words), start_word, 0.01f, "models",
+                 voice::build_vocabulary(words), 16000, config);
 }
 
 // One audio chunk exactly as the voice worker handles it: level, state, then
 // every language of the window with its recogniser's text (empty for the others).
-std::vector<VoiceUpdate> chunk(Aligner& aligner, std::uint64_t t, std::string_view text = "", bool final = false,
-                               float level = voice_level, Language lang = Language::en) {
+std::vector<VoiceUpdate> chunk(Aligner& aligner, std::uint64_t t, std::string_view text = "",
+                               bool final = false, float level = voice_level,
+                               Language lang = Language::en) {
   std::vector<VoiceUpdate> updates;
   aligner.note_level(level, t);
   if (auto update = aligner.evaluate_state(t)) updates.push_back(*update);
   for (const Language each : aligner.window_languages()) {
     const bool ours = each == lang;
-    if (auto update = aligner.feed(each, ours ? text : "", ours && final, t)) updates.push_back(*update);
+    if (auto update = aligner.feed(each, ours ? text : "", ours && final, t))
+      updates.push_back(*update);
   }
   return updates;
 }
@@ -61,7 +63,8 @@ VoiceUpdate update(std::optional<std::uint64_t> word, float confidence, FollowSt
 }
 
 const auto alphabet = script(
-    "apple bread chair dance eagle fruit grape house igloo jelly knife lemon mango night ocean piano queen "
+    "apple bread chair dance eagle fruit grape house igloo jelly knife lemon mango night ocean "
+    "piano queen "
     "river snake tiger umbra vivid water xenon yacht zebra");
 
 }  // namespace
@@ -116,7 +119,8 @@ TEST(AlignerState, VoiceThatNeverPausesTurnsLostAfterFourSeconds) {
     if (!updates.empty()) seen.emplace_back(t, updates);
   }
   using Seen = std::vector<std::pair<std::uint64_t, std::vector<VoiceUpdate>>>;
-  EXPECT_EQ(seen, (Seen{{100, {update(std::nullopt, 0, following)}}, {4200, {update(std::nullopt, 0, lost)}}}));
+  EXPECT_EQ(seen, (Seen{{100, {update(std::nullopt, 0, following)}},
+                        {4200, {update(std::nullopt, 0, lost)}}}));
 }
 
 TEST(AlignerState, GateAndLevelEdges) {
@@ -135,8 +139,9 @@ TEST(AlignerState, GateAndLevelEdges) {
 
 TEST(AlignerMoves, TwoCorrectWordsMovePastTheSecond) {
   auto aligner = make_aligner(alphabet);
-  EXPECT_EQ(chunk(aligner, 100, "Apple, bread!"),
-            (std::vector<VoiceUpdate>{update(std::nullopt, 0, following), update(1, 1, following)}));
+  EXPECT_EQ(
+      chunk(aligner, 100, "Apple, bread!"),
+      (std::vector<VoiceUpdate>{update(std::nullopt, 0, following), update(1, 1, following)}));
   EXPECT_EQ(aligner.state().pos, 2u);
 }
 
@@ -146,11 +151,11 @@ TEST(AlignerMoves, NeedTwoWordsAndEnoughConfidence) {
     std::size_t pos;
   };
   const Case cases[] = {
-      {"apple", 0},                 // one word never moves
-      {"[unk] apple [unk]", 0},     // "[unk]" is not a word
-      {"zzz apple", 0},             // a single match: Q = 1
-      {"apple brexd", 2},           // 0.8 similarity still matches
-      {"apple bxexd", 0},           // 0.6 does not
+      {"apple", 0},              // one word never moves
+      {"[unk] apple [unk]", 0},  // "[unk]" is not a word
+      {"zzz apple", 0},          // a single match: Q = 1
+      {"apple brexd", 2},        // 0.8 similarity still matches
+      {"apple bxexd", 0},        // 0.6 does not
       {"zzzz yyyy xxxx apple bread", 2},
       {"zzzz yyyy xxxx wwww apple bread", 2},  // 4 / 8 = 0.5 is enough
       {"zzzz yyyy xxxx wwww apple brexd", 0},  // 3.6 / 8 is not
@@ -256,9 +261,9 @@ TEST(AlignerWindow, EndsAtTheThirdSentenceStartOrNinetyTokensOn) {
     std::size_t end;
   };
   const Case cases[] = {
-      {&sentences, 0, 0, 30},   {&sentences, 15, 3, 40},  {&sentences, 20, 8, 50},
+      {&sentences, 0, 0, 30},      {&sentences, 15, 3, 40},     {&sentences, 20, 8, 50},
       {&sentences, 185, 173, 200}, {&sentences, 200, 188, 200}, {&plain, 0, 0, 90},
-      {&plain, 150, 138, 200},  {&plain, 199, 187, 200},  {&plain, 5000, 188, 200},
+      {&plain, 150, 138, 200},     {&plain, 199, 187, 200},     {&plain, 5000, 188, 200},
   };
   for (const auto& c : cases) {
     auto aligner = make_aligner(*c.words, c.pos);
@@ -291,7 +296,8 @@ TEST(AlignerSeek, RepositionsAndForgetsHistory) {
   EXPECT_EQ(aligner.window().tokens.size(), 12u);
   for (std::uint64_t t = 900; t <= 5100; t += 300) chunk(aligner, t);
   EXPECT_EQ(aligner.state().reported_state, lost);
-  EXPECT_EQ(chunk(aligner, 5200, "yacht zebra"), std::vector<VoiceUpdate>{update(25, 1, following)});
+  EXPECT_EQ(chunk(aligner, 5200, "yacht zebra"),
+            std::vector<VoiceUpdate>{update(25, 1, following)});
 }
 
 TEST(AlignerPace, WordsPerMinuteOverTheLastTwentySeconds) {
@@ -343,8 +349,8 @@ TEST(AlignerNewEvidence, AStrayCommonWordAheadDoesNotMoveThePosition) {
   // The number tokens in between cost nothing to skip, so the path through the
   // words already read reaches the stray word with their score and count.
   const Case cases[] = {
-      {"Then we met in 2024 and the team grew.", 9},              // 5 tokens ahead of pos 4
-      {"Then we met in 1,234,560 and the team grew.", 15},        // 11 tokens ahead
+      {"Then we met in 2024 and the team grew.", 9},        // 5 tokens ahead of pos 4
+      {"Then we met in 1,234,560 and the team grew.", 15},  // 11 tokens ahead
   };
   for (const auto& c : cases) {
     for (const bool mended : {true, false}) {
@@ -353,7 +359,8 @@ TEST(AlignerNewEvidence, AStrayCommonWordAheadDoesNotMoveThePosition) {
       ASSERT_EQ(aligner.state().pos, 4u) << c.script;
       chunk(aligner, t, "then we met in the");
       // The earlier rule jumps to the stray word: the fault being mended.
-      EXPECT_EQ(aligner.state().pos, mended ? 4u : c.stray_at + 1) << c.script << " mended=" << mended;
+      EXPECT_EQ(aligner.state().pos, mended ? 4u : c.stray_at + 1)
+          << c.script << " mended=" << mended;
     }
   }
 }
@@ -361,7 +368,8 @@ TEST(AlignerNewEvidence, AStrayCommonWordAheadDoesNotMoveThePosition) {
 TEST(AlignerNewEvidence, CorrectWordsAfterASkippedSentenceMoveIt) {
   // The second sentence (10 tokens) is skipped; the move to the third is 13 tokens.
   const auto words = script(
-      "Good evening everyone and thank you. We started this project three long years ago in Madrid. Nobody "
+      "Good evening everyone and thank you. We started this project three long years ago in "
+      "Madrid. Nobody "
       "believed a small team could build it. So we listened. Then we built it anyway.");
   struct Case {
     std::string heard;
@@ -379,7 +387,8 @@ TEST(AlignerNewEvidence, CorrectWordsAfterASkippedSentenceMoveIt) {
       chunk(aligner, 100, "good evening everyone and thank you", true);
       ASSERT_EQ(aligner.state().pos, 6u);
       chunk(aligner, 2000, c.heard);
-      EXPECT_EQ(aligner.state().pos, mended ? c.mended_pos : c.earlier_pos) << c.heard << " mended=" << mended;
+      EXPECT_EQ(aligner.state().pos, mended ? c.mended_pos : c.earlier_pos)
+          << c.heard << " mended=" << mended;
     }
   }
 }
@@ -411,7 +420,8 @@ TEST(AlignerNewEvidence, ALoneWordMovesOnlyWhenItContinuesFromThePosition) {
       chunk(aligner, 100, "apple bread");
       ASSERT_EQ(aligner.state().pos, 2u);
       chunk(aligner, 200, c.heard);
-      EXPECT_EQ(aligner.state().pos, mended ? c.mended_pos : c.earlier_pos) << c.heard << " mended=" << mended;
+      EXPECT_EQ(aligner.state().pos, mended ? c.mended_pos : c.earlier_pos)
+          << c.heard << " mended=" << mended;
     }
   }
 }

@@ -42,16 +42,21 @@ Answer call(const ipc::Router& router, std::string_view name, const Json& args) 
 
 // A facility and the router it registered with, as the shell wires them.
 struct Library {
-  Library(const fs::path& data_folder, std::vector<db::Migration> migrations = db::library_migrations())
+  Library(const fs::path& data_folder,
+          std::vector<db::Migration> migrations = db::library_migrations())
       : facility(data_folder, {{kLibrary, std::move(migrations)}}) {
     facility.register_commands(router);
   }
-  Answer load(const std::string& name = kLibrary) const { return call(router, "sql:load", {{"db", name}}); }
+  Answer load(const std::string& name = kLibrary) const {
+    return call(router, "sql:load", {{"db", name}});
+  }
   Answer execute(const std::string& query, Json values = Json::array()) const {
-    return call(router, "sql:execute", {{"db", kLibrary}, {"query", query}, {"values", std::move(values)}});
+    return call(router, "sql:execute",
+                {{"db", kLibrary}, {"query", query}, {"values", std::move(values)}});
   }
   Answer select(const std::string& query, Json values = Json::array()) const {
-    return call(router, "sql:select", {{"db", kLibrary}, {"query", query}, {"values", std::move(values)}});
+    return call(router, "sql:select",
+                {{"db", kLibrary}, {"query", query}, {"values", std::move(values)}});
   }
   Json rows(const std::string& query, Json values = Json::array()) const {
     const auto answer = select(query, std::move(values));
@@ -98,9 +103,9 @@ Json schema_objects(const fs::path& file) {
 class DbTest : public testing::Test {
  public:
   void SetUp() override {
-    root = fs::temp_directory_path() /
-           ("db_test_" + std::to_string(getpid()) + "_" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
+    root =
+        fs::temp_directory_path() / ("db_test_" + std::to_string(getpid()) + "_" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root);
     fs::create_directories(root);
     data = root / "data" / "com.stelvane.prompter";
@@ -134,7 +139,8 @@ TEST_F(DbTest, FirstLoadCreatesFolderFileAndSchema) {
     {"type": "trigger", "name": "versions_keep_50"}])"));
   EXPECT_EQ(library.rows("SELECT count(*) AS n FROM settings"), Json::parse(R"([{"n": 0}])"));
 
-  const auto records = library.rows("SELECT version, description, checksum, success FROM _migrations");
+  const auto records =
+      library.rows("SELECT version, description, checksum, success FROM _migrations");
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0]["version"], 1);
   EXPECT_EQ(records[0]["description"], "init");
@@ -150,15 +156,19 @@ TEST_F(DbTest, EmbeddedMigrationIsTheRepositoryFile) {
   EXPECT_EQ(migrations[0].description, "init");
   const char* source_dir = std::getenv("SP_SOURCE_DIR");
   ASSERT_NE(source_dir, nullptr) << "SP_SOURCE_DIR names the repository (ctest sets it)";
-  EXPECT_EQ(migrations[0].sql, file_bytes(fs::path(source_dir) / "src/db/migrations/0001_init.sql"));
+  EXPECT_EQ(migrations[0].sql,
+            file_bytes(fs::path(source_dir) / "src/db/migrations/0001_init.sql"));
   // The well-known SHA-256 of "abc": the checksum is a real SHA-256, not a home-made hash.
-  EXPECT_EQ(db::checksum("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(db::checksum("abc"),
+            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 
 TEST_F(DbTest, LaterLoadInTheSameProcessReusesTheConnection) {
   Library library(data);
   ASSERT_TRUE(library.load().ok);
-  ASSERT_TRUE(library.execute("INSERT INTO settings (key, value) VALUES ($1, $2)", {"app.seeded", "true"}).ok);
+  ASSERT_TRUE(
+      library.execute("INSERT INTO settings (key, value) VALUES ($1, $2)", {"app.seeded", "true"})
+          .ok);
   // Forget the bookkeeping: a load that migrated again would now fail on the existing tables.
   ASSERT_TRUE(library.execute("DELETE FROM _migrations").ok);
 
@@ -172,9 +182,14 @@ TEST_F(DbTest, LoadInANewProcessChangesNothing) {
   {
     Library first(data);
     ASSERT_TRUE(first.load().ok);
-    ASSERT_TRUE(first.execute("INSERT INTO folders VALUES ($1, $2, $3)", {"f1", "Talks", 1700000000000}).ok);
-    ASSERT_TRUE(first.execute("INSERT INTO scripts (id, title, folder_id, created_at, updated_at)"
-                              " VALUES ($1, $2, $3, $4, $4)", {"s1", "Keynote", "f1", 1700000000001}).ok);
+    ASSERT_TRUE(
+        first.execute("INSERT INTO folders VALUES ($1, $2, $3)", {"f1", "Talks", 1700000000000})
+            .ok);
+    ASSERT_TRUE(first
+                    .execute("INSERT INTO scripts (id, title, folder_id, created_at, updated_at)"
+                             " VALUES ($1, $2, $3, $4, $4)",
+                             {"s1", "Keynote", "f1", 1700000000001})
+                    .ok);
   }
   const auto everything = [&] {
     return Json{inspect(file, "SELECT type, name, sql FROM sqlite_master ORDER BY name"),
@@ -249,27 +264,37 @@ TEST_F(DbTest, LoadFailsClearlyWhenTheFolderCannotBeMade) {
   Library library(root / "plain-file" / "data");
   const auto loaded = library.load();
   EXPECT_FALSE(loaded.ok);
-  EXPECT_TRUE(loaded.value.get<std::string>().starts_with(std::string("could not load ") + kLibrary +
-                                                         ": could not create the data folder "))
+  EXPECT_TRUE(loaded.value.get<std::string>().starts_with(
+      std::string("could not load ") + kLibrary + ": could not create the data folder "))
       << loaded.value;
   EXPECT_EQ(file_bytes(root / "plain-file"), "not a folder");
 }
 
 TEST_F(DbTest, LoadRefusesNamesThatAreNotPlainFileNames) {
   Library library(data);
-  const std::vector<std::string> names = {
-      "stelvane-prompter.db", "sqlite:",       "sqlite:.",      "sqlite:..",
-      "sqlite:../escape.db",  "sqlite:a/b.db", "sqlite:/tmp/x.db", "sqlite:a\\b.db",
-      "sqlite:C:x.db",        "sqlite:x..db",  "sqlite:a\nb.db", std::string("sqlite:a\0b.db", 13)};
+  const std::vector<std::string> names = {"stelvane-prompter.db",
+                                          "sqlite:",
+                                          "sqlite:.",
+                                          "sqlite:..",
+                                          "sqlite:../escape.db",
+                                          "sqlite:a/b.db",
+                                          "sqlite:/tmp/x.db",
+                                          "sqlite:a\\b.db",
+                                          "sqlite:C:x.db",
+                                          "sqlite:x..db",
+                                          "sqlite:a\nb.db",
+                                          std::string("sqlite:a\0b.db", 13)};
   for (const auto& name : names) {
     SCOPED_TRACE(name);
     const auto loaded = library.load(name);
     EXPECT_FALSE(loaded.ok);
-    EXPECT_EQ(loaded.value, "sql:load: argument 'db' must be \"sqlite:\" followed by a plain file name, got " +
-                                Json(name).dump());
+    EXPECT_EQ(loaded.value,
+              "sql:load: argument 'db' must be \"sqlite:\" followed by a plain file name, got " +
+                  Json(name).dump());
   }
   EXPECT_FALSE(fs::exists(data));
-  EXPECT_EQ(call(library.router, "sql:load", {{"db", 1}}).value, "sql:load: argument 'db' must be a text, got number");
+  EXPECT_EQ(call(library.router, "sql:load", {{"db", 1}}).value,
+            "sql:load: argument 'db' must be a text, got number");
 }
 
 TEST_F(DbTest, FailingMigrationLeavesNothingBehind) {
@@ -289,8 +314,10 @@ TEST_F(DbTest, ParametersBindByNumberAndType) {
   Library library(data);
   ASSERT_TRUE(library.load().ok);
 
-  EXPECT_EQ(library.rows("SELECT $2 AS first, $1 AS second, $2 AS again, $1 || $1 AS twice", {"one", "two"}),
-            Json::parse(R"([{"first": "two", "second": "one", "again": "two", "twice": "oneone"}])"));
+  EXPECT_EQ(
+      library.rows("SELECT $2 AS first, $1 AS second, $2 AS again, $1 || $1 AS twice",
+                   {"one", "two"}),
+      Json::parse(R"([{"first": "two", "second": "one", "again": "two", "twice": "oneone"}])"));
 
   struct Case {
     Json value;
@@ -311,7 +338,8 @@ TEST_F(DbTest, ParametersBindByNumberAndType) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value.dump());
-    const auto rows = library.rows("SELECT $1 AS value, typeof($1) AS type", Json::array({c.value}));
+    const auto rows =
+        library.rows("SELECT $1 AS value, typeof($1) AS type", Json::array({c.value}));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0]["value"], c.stored);
     EXPECT_EQ(rows[0]["type"], c.type);
@@ -330,27 +358,34 @@ TEST_F(DbTest, BadQueriesAndValuesFailWithClearTexts) {
     return Json{{"db", kLibrary}, {"query", std::move(query)}, {"values", std::move(values)}};
   };
   const Case cases[] = {
-      {"sql:select", query_args("SELECT $1, $2", {"a"}), "parameter $2 has no value: 1 value given"},
-      {"sql:execute", query_args("DELETE FROM tags WHERE id = $3", {}), "parameter $3 has no value: 0 values given"},
+      {"sql:select", query_args("SELECT $1, $2", {"a"}),
+       "parameter $2 has no value: 1 value given"},
+      {"sql:execute", query_args("DELETE FROM tags WHERE id = $3", {}),
+       "parameter $3 has no value: 0 values given"},
       {"sql:select", query_args("SELECT ?", {1}), "parameter ? is not numbered like $1, $2, ..."},
-      {"sql:select", query_args("SELECT :name", {1}), "parameter :name is not numbered like $1, $2, ..."},
+      {"sql:select", query_args("SELECT :name", {1}),
+       "parameter :name is not numbered like $1, $2, ..."},
       {"sql:select", query_args("SELECT $0", {1}), "parameter $0 is not numbered like $1, $2, ..."},
       {"sql:select", query_args("SELECT $1", Json::array({Json::array({1})})),
        "sql:select: argument 'values[0]' must be null, a flag, a number or a text, got list"},
       {"sql:execute", query_args("SELECT $1, $2", Json::array({1, Json::object()})),
        "sql:execute: argument 'values[1]' must be null, a flag, a number or a text, got record"},
-      {"sql:select", query_args("SELECT 1", "1"), "sql:select: argument 'values' must be a list, got text"},
+      {"sql:select", query_args("SELECT 1", "1"),
+       "sql:select: argument 'values' must be a list, got text"},
       {"sql:select", {{"db", kLibrary}}, "sql:select: argument 'query' is missing"},
       {"sql:execute", {{"query", "SELECT 1"}}, "sql:execute: argument 'db' is missing"},
       {"sql:execute", query_args("DELETE FROM settings; DROP TABLE settings", {}),
        "the query holds more than one SQL statement"},
-      {"sql:select", query_args("SELECT 1; SELEC 2", {}), "the query holds more than one SQL statement"},
+      {"sql:select", query_args("SELECT 1; SELEC 2", {}),
+       "the query holds more than one SQL statement"},
       {"sql:select", query_args("  -- nothing\n", {}), "the query holds no SQL statement"},
       {"sql:select", query_args("SELEC 1", {}), "near \"SELEC\": syntax error"},
       {"sql:select", query_args("SELECT * FROM nowhere", {}), "no such table: nowhere"},
       {"sql:execute", query_args("INSERT INTO folders (id) VALUES ($1)", {"f"}),
        "NOT NULL constraint failed: folders.name"},
-      {"sql:select", {{"db", "sqlite:other.db"}, {"query", "SELECT 1"}}, "database not loaded: sqlite:other.db"},
+      {"sql:select",
+       {{"db", "sqlite:other.db"}, {"query", "SELECT 1"}},
+       "database not loaded: sqlite:other.db"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.dump());
@@ -359,7 +394,8 @@ TEST_F(DbTest, BadQueriesAndValuesFailWithClearTexts) {
     EXPECT_EQ(answer.value, c.failure);
   }
   // The refused second statement did not run, and trailing comments are fine.
-  EXPECT_EQ(library.rows("SELECT count(*) AS n FROM settings; -- still here\n"), Json::parse(R"([{"n": 0}])"));
+  EXPECT_EQ(library.rows("SELECT count(*) AS n FROM settings; -- still here\n"),
+            Json::parse(R"([{"n": 0}])"));
   // Values may be left out when a query has no parameters.
   EXPECT_TRUE(call(library.router, "sql:select", {{"db", kLibrary}, {"query", "SELECT 1"}}).ok);
 }
@@ -367,17 +403,27 @@ TEST_F(DbTest, BadQueriesAndValuesFailWithClearTexts) {
 TEST_F(DbTest, ExecuteAnswersRowsAffectedAndLastInsertId) {
   Library library(data);
   ASSERT_TRUE(library.load().ok);
-  ASSERT_TRUE(library.execute("INSERT INTO scripts (id, title, created_at, updated_at) VALUES ($1, $2, 0, 0)",
-                              {"s1", "One"}).ok);
+  ASSERT_TRUE(
+      library
+          .execute("INSERT INTO scripts (id, title, created_at, updated_at) VALUES ($1, $2, 0, 0)",
+                   {"s1", "One"})
+          .ok);
   const auto insert = library.execute(
-      "INSERT INTO versions (script_id, title, body, reason, created_at) VALUES ($1, 'One', '', 'manual', 0)",
+      "INSERT INTO versions (script_id, title, body, reason, created_at) VALUES ($1, 'One', '', "
+      "'manual', 0)",
       {"s1"});
   ASSERT_TRUE(insert.ok) << insert.value;
   EXPECT_EQ(insert.value, Json::parse(R"({"rowsAffected": 1, "lastInsertId": 1})"));
 
-  ASSERT_TRUE(library.execute("INSERT INTO scripts (id, title, created_at, updated_at) VALUES ('s2', 'Two', 0, 0)").ok);
+  ASSERT_TRUE(
+      library
+          .execute(
+              "INSERT INTO scripts (id, title, created_at, updated_at) VALUES ('s2', 'Two', 0, 0)")
+          .ok);
   EXPECT_EQ(library.execute("UPDATE scripts SET deleted_at = $1", {5}).value["rowsAffected"], 2);
-  EXPECT_EQ(library.execute("UPDATE scripts SET deleted_at = 1 WHERE id = 'none'").value["rowsAffected"], 0);
+  EXPECT_EQ(
+      library.execute("UPDATE scripts SET deleted_at = 1 WHERE id = 'none'").value["rowsAffected"],
+      0);
   // A statement that changes no rows does not repeat the previous count.
   EXPECT_EQ(library.execute("SELECT * FROM scripts").value["rowsAffected"], 0);
 
@@ -390,7 +436,8 @@ TEST_F(DbTest, SelectAnswersEachColumnType) {
   Library library(data);
   ASSERT_TRUE(library.load().ok);
   const auto rows = library.rows(
-      "SELECT 4611686018427387904 AS big, -3 AS negative, 2.25 AS real, 'tête' AS text, NULL AS none,"
+      "SELECT 4611686018427387904 AS big, -3 AS negative, 2.25 AS real, 'tête' AS text, NULL AS "
+      "none,"
       " x'00ff10' AS blob, CAST(x'41ff42' AS TEXT) AS broken_text");
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_TRUE(rows[0]["big"].is_number_integer());
@@ -400,7 +447,9 @@ TEST_F(DbTest, SelectAnswersEachColumnType) {
   EXPECT_EQ(rows[0]["text"], "tête");
   EXPECT_TRUE(rows[0]["none"].is_null());
   EXPECT_EQ(rows[0]["blob"], Json::array({0, 255, 16}));
-  EXPECT_EQ(rows[0]["broken_text"], "A\xEF\xBF\xBD" "B");  // invalid UTF-8 would break the bridge's JSON
+  EXPECT_EQ(rows[0]["broken_text"],
+            "A\xEF\xBF\xBD"
+            "B");  // invalid UTF-8 would break the bridge's JSON
   EXPECT_EQ(library.rows("SELECT * FROM folders"), Json::array());
 }
 
@@ -408,21 +457,31 @@ TEST_F(DbTest, VersionsKeepTheNewestFiftyPerScript) {
   Library library(data);
   ASSERT_TRUE(library.load().ok);
   for (const char* id : {"a", "b"}) {
-    ASSERT_TRUE(library.execute("INSERT INTO scripts (id, title, created_at, updated_at) VALUES ($1, $1, 0, 0)",
-                                {id}).ok);
+    ASSERT_TRUE(
+        library
+            .execute(
+                "INSERT INTO scripts (id, title, created_at, updated_at) VALUES ($1, $1, 0, 0)",
+                {id})
+            .ok);
   }
   const auto add_version = [&](const char* script, int n) {
-    ASSERT_TRUE(library.execute("INSERT INTO versions (script_id, title, body, reason, created_at)"
-                                " VALUES ($1, $2, $2, 'auto', $3)", {script, "v" + std::to_string(n), n}).ok);
+    ASSERT_TRUE(library
+                    .execute("INSERT INTO versions (script_id, title, body, reason, created_at)"
+                             " VALUES ($1, $2, $2, 'auto', $3)",
+                             {script, "v" + std::to_string(n), n})
+                    .ok);
   };
   for (int n = 1; n <= 3; ++n) add_version("b", n);
   for (int n = 1; n <= 51; ++n) add_version("a", n);
 
-  EXPECT_EQ(library.rows("SELECT count(*) AS n, min(title) AS oldest, max(created_at) AS newest FROM versions"
-                         " WHERE script_id = 'a' AND title <> 'v1'"),
-            Json::parse(R"([{"n": 50, "oldest": "v10", "newest": 51}])"));
-  EXPECT_EQ(library.rows("SELECT count(*) AS n FROM versions WHERE script_id = 'a' AND title = 'v1'"),
-            Json::parse(R"([{"n": 0}])"));
+  EXPECT_EQ(
+      library.rows(
+          "SELECT count(*) AS n, min(title) AS oldest, max(created_at) AS newest FROM versions"
+          " WHERE script_id = 'a' AND title <> 'v1'"),
+      Json::parse(R"([{"n": 50, "oldest": "v10", "newest": 51}])"));
+  EXPECT_EQ(
+      library.rows("SELECT count(*) AS n FROM versions WHERE script_id = 'a' AND title = 'v1'"),
+      Json::parse(R"([{"n": 0}])"));
   EXPECT_EQ(library.rows("SELECT title FROM versions WHERE script_id = 'b' ORDER BY id"),
             Json::parse(R"([{"title": "v1"}, {"title": "v2"}, {"title": "v3"}])"));
 }
@@ -435,9 +494,12 @@ TEST_F(DbTest, TagNamesAreUniqueRegardlessOfAsciiCase) {
   EXPECT_EQ(library.execute(insert, {"t2", "intro"}).value["rowsAffected"], 0);
   EXPECT_EQ(library.execute(insert, {"t3", "INTRO"}).value["rowsAffected"], 0);
   EXPECT_EQ(library.execute(insert, {"t4", "É"}).value["rowsAffected"], 1);
-  EXPECT_EQ(library.execute(insert, {"t5", "é"}).value["rowsAffected"], 1);  // not ASCII: a different tag
-  EXPECT_EQ(library.rows("SELECT id, name FROM tags ORDER BY id"),
-            Json::parse(R"([{"id": "t1", "name": "Intro"}, {"id": "t4", "name": "É"}, {"id": "t5", "name": "é"}])"));
+  EXPECT_EQ(library.execute(insert, {"t5", "é"}).value["rowsAffected"],
+            1);  // not ASCII: a different tag
+  EXPECT_EQ(
+      library.rows("SELECT id, name FROM tags ORDER BY id"),
+      Json::parse(
+          R"([{"id": "t1", "name": "Intro"}, {"id": "t4", "name": "É"}, {"id": "t5", "name": "é"}])"));
   EXPECT_EQ(library.execute("INSERT INTO tags (id, name) VALUES ('t6', 'intro')").value,
             "UNIQUE constraint failed: tags.name");
 }
@@ -446,8 +508,10 @@ TEST_F(DbTest, DeletedFolderLeavesItsScriptsUnfiled) {
   Library library(data);
   ASSERT_TRUE(library.load().ok);
   ASSERT_TRUE(library.execute("INSERT INTO folders VALUES ('f', 'Talks', 0)").ok);
-  ASSERT_TRUE(library.execute("INSERT INTO scripts (id, title, folder_id, created_at, updated_at)"
-                              " VALUES ('s', 'One', 'f', 0, 0)").ok);
+  ASSERT_TRUE(library
+                  .execute("INSERT INTO scripts (id, title, folder_id, created_at, updated_at)"
+                           " VALUES ('s', 'One', 'f', 0, 0)")
+                  .ok);
   ASSERT_TRUE(library.execute("DELETE FROM folders WHERE id = $1", {"f"}).ok);
   EXPECT_EQ(library.rows("SELECT folder_id FROM scripts"), Json::parse(R"([{"folder_id": null}])"));
 }
@@ -463,7 +527,8 @@ TEST_F(DbTest, ConcurrentRequestsAreAllAnswered) {
     windows.emplace_back([&, t] {
       for (int i = 0; i < kEach; ++i) {
         const std::string key = "k" + std::to_string(t) + "." + std::to_string(i);
-        if (!library.execute("INSERT INTO settings (key, value) VALUES ($1, $2)", {key, "v"}).ok) ++failures;
+        if (!library.execute("INSERT INTO settings (key, value) VALUES ($1, $2)", {key, "v"}).ok)
+          ++failures;
         const auto read = library.select("SELECT value FROM settings WHERE key = $1", {key});
         if (!read.ok || read.value != Json::parse(R"([{"value": "v"}])")) ++failures;
       }

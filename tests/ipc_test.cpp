@@ -55,7 +55,9 @@ TEST(Router, RefusesWithoutRunningAnything) {
       {"echo", Json::object(), "echo: argument 'path' is missing"},
       {"echo", {{"path", 5}, {"count", 1}}, "echo: argument 'path' must be a text, got number"},
       {"echo", {{"path", "a"}, {"count", 1.5}}, "echo: argument 'count' must be a whole number"},
-      {"echo", {{"path", "a"}, {"count", "1"}}, "echo: argument 'count' must be a whole number, got text"},
+      {"echo",
+       {{"path", "a"}, {"count", "1"}},
+       "echo: argument 'count' must be a whole number, got text"},
       {"echo", Json::array(), "echo: arguments must be a record, got list"},
   };
   for (const auto& c : cases) {

@@ -1,9 +1,9 @@
+#include "voice/normalize.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "voice/normalize.h"
 
 using voice::Language;
 using voice::ScriptWord;
@@ -60,13 +60,15 @@ TEST(MatchForm, StripsAccentsCaseAndEverythingNotAlphanumeric) {
       {"\u2014", ""},
       {"¿Qué?", "que"},
       {"A4", "a4"},
-      {"İstanbul", "istanbul"},      // full lower-casing gives i + U+0307, which is not kept
-      {"ǅemal", "ǆemal"},             // title-case digraph: NFD leaves it whole
-      {"Ⅻ", "ⅻ"},                     // Numeric (letter number), lower-cased
-      {"²", "²"},                      // canonical decomposition only; Numeric (other)
+      {"İstanbul", "istanbul"},  // full lower-casing gives i + U+0307, which is not kept
+      {"ǅemal", "ǆemal"},        // title-case digraph: NFD leaves it whole
+      {"Ⅻ", "ⅻ"},                // Numeric (letter number), lower-cased
+      {"²", "²"},                // canonical decomposition only; Numeric (other)
       {"ΑΘΗΝΑ", "αθηνα"},
-      {"\xff\xfe" "ab", "ab"},         // malformed bytes are skipped
-      {"e\u0301\u0327", "e"},          // marks in U+0300..U+036F go
+      {"\xff\xfe"
+       "ab",
+       "ab"},                                        // malformed bytes are skipped
+      {"e\u0301\u0327", "e"},                        // marks in U+0300..U+036F go
       {"\u05D0\u05B8\u05B0", "\u05D0\u05B0\u05B8"},  // kept marks come out canonically ordered
   };
   for (const auto& [text, form] : cases) EXPECT_EQ(voice::match_form(text), form) << text;
@@ -74,8 +76,8 @@ TEST(MatchForm, StripsAccentsCaseAndEverythingNotAlphanumeric) {
 
 TEST(VocabularyForm, KeepsAccentsAndInnerApostrophes) {
   const std::pair<std::string, std::string> cases[] = {
-      {"Don't", "don't"},   {"'Hola',", "hola"}, {"Está", "está"},  {"don\u2019t", "dont"},
-      {"¿Qué?", "qué"},     {"'''", ""},         {"R2D2", "rd"},     {"ÉLAN", "élan"},
+      {"Don't", "don't"}, {"'Hola',", "hola"}, {"Está", "está"}, {"don\u2019t", "dont"},
+      {"¿Qué?", "qué"},   {"'''", ""},         {"R2D2", "rd"},   {"ÉLAN", "élan"},
   };
   for (const auto& [piece, form] : cases) EXPECT_EQ(voice::vocabulary_form(piece), form) << piece;
 }
@@ -154,7 +156,8 @@ TEST(BuildTokens, NumbersDecimalMarksAndPercent) {
       {"2,50", Language::es, {"dos", "coma", "cinco", "cero"}},
       {"1,000", Language::en, {"one", "thousand"}},
       {"1.000", Language::en, {"one", "thousand"}},
-      {"12.345,67", Language::en,
+      {"12.345,67",
+       Language::en,
        {"twelve", "thousand", "three", "hundred", "forty", "five", "point", "six", "seven"}},
       {".5", Language::en, {"five"}},
       {"5.", Language::en, {"five"}},
@@ -187,10 +190,10 @@ TEST(BuildTokens, WordsPiecesAndSentenceStarts) {
   };
   const auto list = voice::build_tokens(words);
   const std::vector<voice::ScriptToken> expected = {
-      {"hello", 0, false, Language::en},  {"well", 1, false, Language::en},
-      {"known", 1, false, Language::en},  {"que", 3, false, Language::es},
+      {"hello", 0, false, Language::en},      {"well", 1, false, Language::en},
+      {"known", 1, false, Language::en},      {"que", 3, false, Language::es},
       {"veinticinco", 4, true, Language::es}, {"por", 4, true, Language::es},
-      {"ciento", 4, true, Language::es},  {"e", 5, false, Language::en},
+      {"ciento", 4, true, Language::es},      {"e", 5, false, Language::en},
       {"mail", 5, false, Language::en},
   };
   EXPECT_EQ(list.tokens, expected);
@@ -216,12 +219,15 @@ TEST(BuildVocabulary, WordsAndNumbersInInsertionOrder) {
       {"—", Language::en, {}},
       {"3.5", Language::en, {"thirty", "five", "point", "percent", "and", "hundred"}},
       {"25%", Language::es, {"veinticinco", "coma", "por", "ciento", "y"}},
-      {"1984", Language::en,
-       {"one", "thousand", "nine", "hundred", "eighty", "four", "nineteen", "oh", "point", "percent",
-        "and"}},
-      {"1900", Language::en,
+      {"1984",
+       Language::en,
+       {"one", "thousand", "nine", "hundred", "eighty", "four", "nineteen", "oh", "point",
+        "percent", "and"}},
+      {"1900",
+       Language::en,
        {"one", "thousand", "nine", "hundred", "nineteen", "zero", "oh", "point", "percent", "and"}},
-      {"2100", Language::en,
+      {"2100",
+       Language::en,
        {"two", "thousand", "one", "hundred", "point", "percent", "and"}},  // no year form
       {"99999999999999999999", Language::en, {"zero", "point", "percent", "and", "hundred"}},
       {"99999999999999999999", Language::es, {"cero", "coma", "por", "ciento", "y"}},

@@ -1,11 +1,10 @@
 // Microphone capture: mixing, clamping and level on synthetic buffers, the
 // queue's drop policy, and real capture from a PulseAudio virtual microphone.
-#include "voice/audio.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "voice/audio.h"
 #include "voice_data/support.h"
 
 namespace voice {
@@ -82,7 +81,7 @@ TEST(Chunker, NotANumberBecomesSilenceButSpoilsTheLevel) {
 
 TEST(Chunker, TrailingIncompleteFrameStillDividesByChannels) {
   ChunkQueue queue;
-  Chunker chunker(20, 2, queue);  // one sample per chunk
+  Chunker chunker(20, 2, queue);              // one sample per chunk
   const float buffer[] = {0.5f, 0.5f, 0.5f};  // one frame and half of another
   chunker.push(buffer);
   const auto chunks = drain(queue);
@@ -103,13 +102,15 @@ TEST(ChunkQueue, FullQueueDropsTheNewestAndClosingEndsAfterDraining) {
   ASSERT_EQ(rest.size(), 64u);
   EXPECT_EQ(rest[62].samples[0], 63);
   EXPECT_EQ(rest[63].samples[0], 99);
-  EXPECT_TRUE(std::holds_alternative<ChunkQueue::Closed>(queue.receive_for(std::chrono::milliseconds(0))));
+  EXPECT_TRUE(
+      std::holds_alternative<ChunkQueue::Closed>(queue.receive_for(std::chrono::milliseconds(0))));
   EXPECT_FALSE(queue.offer(AudioChunk{}));  // the worker side is closed too
 }
 
 TEST(ChunkQueue, EmptyQueueTimesOut) {
   ChunkQueue queue;
-  EXPECT_TRUE(std::holds_alternative<ChunkQueue::Timeout>(queue.receive_for(std::chrono::milliseconds(20))));
+  EXPECT_TRUE(std::holds_alternative<ChunkQueue::Timeout>(
+      queue.receive_for(std::chrono::milliseconds(20))));
 }
 
 // Real audio: Festival speech played by paplay into a PulseAudio null sink,
@@ -126,7 +127,8 @@ TEST_F(RealCaptureSlow, ListsTheVirtualMicrophoneAsDefault) {
   ASSERT_TRUE(mic_->ready());
   const auto devices = list_devices();
   ASSERT_FALSE(devices.empty());
-  const auto defaults = std::count_if(devices.begin(), devices.end(), [](const auto& d) { return d.is_default; });
+  const auto defaults =
+      std::count_if(devices.begin(), devices.end(), [](const auto& d) { return d.is_default; });
   EXPECT_EQ(defaults, 1);
   for (const auto& d : devices) EXPECT_EQ(d.id, d.name);
 }
@@ -134,7 +136,8 @@ TEST_F(RealCaptureSlow, ListsTheVirtualMicrophoneAsDefault) {
 TEST_F(RealCaptureSlow, CapturesPlayedSpeechInFiftyMillisecondChunks) {
   ASSERT_TRUE(mic_->ready());
   voice_test::ScratchDir dir;
-  ASSERT_FALSE(voice_test::say("Testing the microphone, one two three.", dir.path() / "s.wav").empty());
+  ASSERT_FALSE(
+      voice_test::say("Testing the microphone, one two three.", dir.path() / "s.wav").empty());
 
   auto queue = std::make_shared<ChunkQueue>();
   // A device name that does not exist falls back to the default input.
@@ -160,7 +163,8 @@ TEST_F(RealCaptureSlow, CapturesPlayedSpeechInFiftyMillisecondChunks) {
 
   capture.value().reset();  // stops the stream and closes the sending end
   drain(*queue);
-  EXPECT_TRUE(std::holds_alternative<ChunkQueue::Closed>(queue->receive_for(std::chrono::milliseconds(0))));
+  EXPECT_TRUE(
+      std::holds_alternative<ChunkQueue::Closed>(queue->receive_for(std::chrono::milliseconds(0))));
 }
 
 // Losing the sound server is what unplugging the microphone looks like here:
@@ -177,7 +181,8 @@ TEST(LostMicrophoneSlow, ClosesTheQueueWhenTheStreamDies) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   bool closed = false;
   while (!closed && std::chrono::steady_clock::now() < until) {
-    closed = std::holds_alternative<ChunkQueue::Closed>(queue->receive_for(std::chrono::milliseconds(200)));
+    closed = std::holds_alternative<ChunkQueue::Closed>(
+        queue->receive_for(std::chrono::milliseconds(200)));
   }
   EXPECT_TRUE(closed);
 }

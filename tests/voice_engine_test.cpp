@@ -1,12 +1,11 @@
 // The speech engine binding: grammar text, result parsing, the real Vosk
 // library, model folders and their errors, and PocketSphinx on real speech.
-#include "voice/engine.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
 
+#include "voice/engine.h"
 #include "voice/engine_vosk.h"
 #include "voice/wav.h"
 #include "voice_data/support.h"
@@ -54,7 +53,8 @@ TEST(ResultMember, TakesTheStringMemberOrNothing) {
       {R"(["text"])", "text", ""},
       {nullptr, "text", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(result_member(c.json, c.member), c.text) << (c.json ? c.json : "null");
+  for (const auto& c : cases)
+    EXPECT_EQ(result_member(c.json, c.member), c.text) << (c.json ? c.json : "null");
 }
 
 // A resource folder of the test's own making: the real library and English
@@ -64,7 +64,8 @@ struct Resources {
   explicit Resources(bool vosk, bool english) {
     fs::create_directories(dir.path() / "models");
     if (vosk) fs::create_directory_symlink(voice_test::resources() / "vosk", dir.path() / "vosk");
-    if (english) fs::create_directory_symlink(voice_test::resources() / "models/en", dir.path() / "models/en");
+    if (english)
+      fs::create_directory_symlink(voice_test::resources() / "models/en", dir.path() / "models/en");
   }
   fs::path models() const { return dir.path() / "models"; }
 };
@@ -74,8 +75,8 @@ TEST(VoskLibrary, RealLibraryResolvesAllEightFunctions) {
   ASSERT_TRUE(library.ok()) << library.error();
   const auto& f = library.value()->functions();
   EXPECT_TRUE(f.set_log_level && f.model_new && f.model_free && f.recognizer_new_grm &&
-              f.recognizer_accept_waveform_s && f.recognizer_result && f.recognizer_partial_result &&
-              f.recognizer_free);
+              f.recognizer_accept_waveform_s && f.recognizer_result &&
+              f.recognizer_partial_result && f.recognizer_free);
 }
 
 TEST(VoskLibrary, LoadErrorsNameTheFileOrTheFunction) {
@@ -105,10 +106,10 @@ TEST(Engine, AvailabilityNeedsOneUsableLanguage) {
     bool vosk, english, spanish_vosk_folder;
     std::optional<std::string> answer;  // nullopt: available
   } cases[] = {
-      {true, true, false, std::nullopt},            // English alone is enough
-      {false, true, false, std::nullopt},           // and needs no Vosk library
+      {true, true, false, std::nullopt},   // English alone is enough
+      {false, true, false, std::nullopt},  // and needs no Vosk library
       {true, false, false, "speech model 'en' is missing"},
-      {true, false, true, std::nullopt},            // a Vosk folder with the library loaded
+      {true, false, true, std::nullopt},  // a Vosk folder with the library loaded
   };
   for (const auto& c : cases) {
     Resources res(c.vosk, c.english);
@@ -185,11 +186,13 @@ TEST(SphinxProviderSlow, RecognisesSynthesisedSpeechWithTheScriptGrammar) {
   auto model = engine.model_for(Language::en);
   ASSERT_TRUE(model.ok()) << model.error();
   Vocabulary vocabulary;
-  for (const char* w : {"the", "quick", "brown", "fox", "jumps", "over", "lazy", "dog", "near", "river", "bank",
-                        "elephant", "zzqx"}) {  // a word outside the dictionary is left out
+  for (const char* w :
+       {"the", "quick", "brown", "fox", "jumps", "over", "lazy", "dog", "near", "river", "bank",
+        "elephant", "zzqx"}) {  // a word outside the dictionary is left out
     vocabulary.add(w);
   }
-  auto recogniser = Engine::new_recogniser(*model.value(), static_cast<float>(wav.value().rate), vocabulary);
+  auto recogniser =
+      Engine::new_recogniser(*model.value(), static_cast<float>(wav.value().rate), vocabulary);
   ASSERT_TRUE(recogniser.ok()) << recogniser.error();
   EXPECT_EQ(recognise_file(*recogniser.value(), wav.value()),
             "the quick brown fox jumps over the lazy dog near the river bank");
@@ -209,13 +212,17 @@ TEST(SphinxProviderSlow, LongSpeechWithoutPauseEndsAnUtteranceAfterFifteenSecond
   auto model = engine.model_for(Language::en);
   ASSERT_TRUE(model.ok()) << model.error();
   Vocabulary vocabulary;
-  for (const char* w : {"the", "quick", "brown", "fox", "jumps", "over", "lazy", "dog", "and"}) vocabulary.add(w);
-  auto recogniser = Engine::new_recogniser(*model.value(), static_cast<float>(wav.value().rate), vocabulary);
+  for (const char* w : {"the", "quick", "brown", "fox", "jumps", "over", "lazy", "dog", "and"})
+    vocabulary.add(w);
+  auto recogniser =
+      Engine::new_recogniser(*model.value(), static_cast<float>(wav.value().rate), vocabulary);
   ASSERT_TRUE(recogniser.ok()) << recogniser.error();
   const std::size_t chunk = wav.value().rate / 20;
   std::optional<std::size_t> first_final_ms;
-  for (std::size_t at = 0; at + chunk <= wav.value().samples.size() && !first_final_ms; at += chunk) {
-    if (Engine::recognise(*recogniser.value(), std::span(wav.value().samples).subspan(at, chunk)).final) {
+  for (std::size_t at = 0; at + chunk <= wav.value().samples.size() && !first_final_ms;
+       at += chunk) {
+    if (Engine::recognise(*recogniser.value(), std::span(wav.value().samples).subspan(at, chunk))
+            .final) {
       first_final_ms = (at + chunk) * 1000 / wav.value().rate;
     }
   }
@@ -234,7 +241,8 @@ TEST(SphinxProvider, VocabularyWithNoPronounceableWordHearsNothing) {
   auto recogniser = Engine::new_recogniser(*model.value(), 48000.0f, vocabulary);
   ASSERT_TRUE(recogniser.ok()) << recogniser.error();
   std::vector<std::int16_t> noise(2400);
-  for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<std::int16_t>((i * 7919) % 20000 - 10000);
+  for (std::size_t i = 0; i < noise.size(); ++i)
+    noise[i] = static_cast<std::int16_t>((i * 7919) % 20000 - 10000);
   EXPECT_EQ(Engine::recognise(*recogniser.value(), noise).text, "");
 }
 

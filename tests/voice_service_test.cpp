@@ -1,7 +1,5 @@
 // The voice service: argument decoding, the worker with a scripted
 // recogniser, the worker loop's endings, and whole runs on a virtual microphone.
-#include "voice/service.h"
-
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -11,6 +9,7 @@
 #include <limits>
 #include <sstream>
 
+#include "voice/service.h"
 #include "voice_data/support.h"
 
 namespace voice {
@@ -47,7 +46,8 @@ class RecordingSink : public ipc::EventSink {
   bool wait_for(const std::string& name, std::chrono::milliseconds limit) {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, limit, [&] {
-      return std::any_of(events_.begin(), events_.end(), [&](const Event& e) { return e.name == name; });
+      return std::any_of(events_.begin(), events_.end(),
+                         [&](const Event& e) { return e.name == name; });
     });
   }
   void clear() {
@@ -110,19 +110,25 @@ TEST(VoiceStartArgs, DecodingErrorsNameTheFieldAndTheProblem) {
       {ipc::Json::object(), "voice_start: argument 'args' is missing"},
       {{{"args", 5}}, "voice_start: argument 'args' must be a record, got number"},
       {{{"args", ipc::Json::object()}}, "voice_start: argument 'args.gate' is missing"},
-      {{{"args", {{"gate", "loud"}}}}, "voice_start: argument 'args.gate' must be a number, got text"},
+      {{{"args", {{"gate", "loud"}}}},
+       "voice_start: argument 'args.gate' must be a number, got text"},
       {{{"args", {{"gate", 0.01}, {"device", 3}}}},
        "voice_start: argument 'args.device' must be a text or null, got number"},
       {{{"args", {{"gate", 0.01}, {"words", "hello"}}}},
        "voice_start: argument 'args.words' must be a list, got text"},
       {{{"args", {{"gate", 0.01}, {"words", {{{"lang", "en"}}}}}}},
        "voice_start: argument 'args.words[0].text' is missing"},
-      {{{"args", {{"gate", 0.01}, {"words", {{{"text", "a"}, {"lang", "en"}}, {{"text", "b"}, {"lang", "fr"}}}}}}},
+      {{{"args",
+         {{"gate", 0.01},
+          {"words", {{{"text", "a"}, {"lang", "en"}}, {{"text", "b"}, {"lang", "fr"}}}}}}},
        "voice_start: argument 'args.words[1].lang' must be \"en\" or \"es\", got \"fr\""},
-      {{{"args", {{"gate", 0.01}, {"words", {{{"text", "a"}, {"lang", "en"}, {"sentence_start", 1}}}}}}},
+      {{{"args",
+         {{"gate", 0.01}, {"words", {{{"text", "a"}, {"lang", "en"}, {"sentence_start", 1}}}}}}},
        "voice_start: argument 'args.words[0].sentence_start' must be a flag, got number"},
-      {{{"args", {{"gate", 0.01}, {"words", {7}}}}}, "voice_start: argument 'args.words[0]' must be a record, got number"},
-      {{{"args", {{"gate", 0.01}, {"startWord", -1}}}}, "voice_start: argument 'args.startWord' must not be negative"},
+      {{{"args", {{"gate", 0.01}, {"words", {7}}}}},
+       "voice_start: argument 'args.words[0]' must be a record, got number"},
+      {{{"args", {{"gate", 0.01}, {"startWord", -1}}}},
+       "voice_start: argument 'args.startWord' must not be negative"},
       {{{"args", {{"gate", 0.01}, {"startWord", 1.5}}}},
        "voice_start: argument 'args.startWord' must be a non-negative whole number"},
   };
@@ -136,8 +142,10 @@ TEST(VoiceStartArgs, DecodingErrorsNameTheFieldAndTheProblem) {
     EXPECT_FALSE(answer.ok) << c.args.dump();
     EXPECT_EQ(answer.value, c.error) << c.args.dump();
   }
-  EXPECT_EQ(call(router, "voice_seek", {{"word", -2}}).value, "voice_seek: argument 'word' must not be negative");
-  EXPECT_EQ(call(router, "voice_set_gate", ipc::Json::object()).value, "voice_set_gate: argument 'gate' is missing");
+  EXPECT_EQ(call(router, "voice_seek", {{"word", -2}}).value,
+            "voice_seek: argument 'word' must not be negative");
+  EXPECT_EQ(call(router, "voice_set_gate", ipc::Json::object()).value,
+            "voice_set_gate: argument 'gate' is missing");
 }
 
 TEST(VoiceStartArgs, OptionalFieldsDefault) {
@@ -176,26 +184,33 @@ TEST(Worker, ScriptedRecogniserMovesThePositionAndLevelsAreThrottled) {
   RecordingSink sink;
   int made = 0;
   Worker worker(sink, english_aligner({"Hello", "world,", "this", "is", "a", "test."}, 0.01f),
-                [&made](Language, const Vocabulary& vocabulary, float) -> Result<std::unique_ptr<Recogniser>> {
+                [&made](Language, const Vocabulary& vocabulary,
+                        float) -> Result<std::unique_ptr<Recogniser>> {
                   ++made;
                   EXPECT_EQ(vocabulary.words().front(), "hello");
-                  return std::unique_ptr<Recogniser>(std::make_unique<ScriptedRecogniser>(std::deque<Recognition>{
-                      {"hello", false}, {"hello world", false}, {"hello world this is", true}, {"", false}}));
+                  return std::unique_ptr<Recogniser>(std::make_unique<ScriptedRecogniser>(
+                      std::deque<Recognition>{{"hello", false},
+                                              {"hello world", false},
+                                              {"hello world this is", true},
+                                              {"", false}}));
                 });
   const float levels[] = {0.05f, 0.2f, 0.1f, 0.0f};
   for (int i = 0; i < 4; ++i) worker.on_chunk(chunk_at(levels[i]), 50u * i);
 
   EXPECT_EQ(made, 1);  // one recogniser for the run's one language, kept
   const auto level_events = sink.named("voice-level");
-  ASSERT_EQ(level_events.size(), 2u);                // at 0 ms and 100 ms; 50 and 150 are too soon
+  ASSERT_EQ(level_events.size(), 2u);  // at 0 ms and 100 ms; 50 and 150 are too soon
   EXPECT_FLOAT_EQ(level_events[0].payload["level"].get<float>(), 0.05f);
-  EXPECT_FLOAT_EQ(level_events[1].payload["level"].get<float>(), 0.2f);  // the loudest since the last report
+  EXPECT_FLOAT_EQ(level_events[1].payload["level"].get<float>(),
+                  0.2f);  // the loudest since the last report
 
   const auto updates = sink.named("voice-update");
   ASSERT_EQ(updates.size(), 3u);
-  EXPECT_EQ(updates[0].payload, (ipc::Json{{"word", nullptr}, {"confidence", 0.0}, {"state", "following"},
+  EXPECT_EQ(updates[0].payload, (ipc::Json{{"word", nullptr},
+                                           {"confidence", 0.0},
+                                           {"state", "following"},
                                            {"wpm", nullptr}}));  // voice started
-  EXPECT_EQ(updates[1].payload["word"], 1);                     // "hello world"
+  EXPECT_EQ(updates[1].payload["word"], 1);                      // "hello world"
   EXPECT_EQ(updates[1].payload["confidence"], 1.0);
   EXPECT_EQ(updates[2].payload["word"], 3);  // "... this is"
   EXPECT_EQ(updates[2].payload["state"], "following");
@@ -204,12 +219,13 @@ TEST(Worker, ScriptedRecogniserMovesThePositionAndLevelsAreThrottled) {
 TEST(Worker, SeekAndGateReachTheAlignerAndFailedRecognisersAreRetried) {
   RecordingSink sink;
   int attempts = 0;
-  Worker worker(sink, english_aligner({"one", "two", "three", "four"}, 0.5f),
-                [&attempts](Language, const Vocabulary&, float) -> Result<std::unique_ptr<Recogniser>> {
-                  if (++attempts < 3) return Error{"could not start speech recogniser"};
-                  return std::unique_ptr<Recogniser>(std::make_unique<ScriptedRecogniser>(
-                      std::deque<Recognition>{{"three four", false}}));
-                });
+  Worker worker(
+      sink, english_aligner({"one", "two", "three", "four"}, 0.5f),
+      [&attempts](Language, const Vocabulary&, float) -> Result<std::unique_ptr<Recogniser>> {
+        if (++attempts < 3) return Error{"could not start speech recogniser"};
+        return std::unique_ptr<Recogniser>(
+            std::make_unique<ScriptedRecogniser>(std::deque<Recognition>{{"three four", false}}));
+      });
   worker.on_chunk(chunk_at(0.1f), 0);  // below the gate of 0.5: silent, no update
   EXPECT_TRUE(sink.named("voice-update").empty());
   worker.apply(SetGate{0.05f}, 10);
@@ -225,10 +241,11 @@ TEST(Worker, SeekAndGateReachTheAlignerAndFailedRecognisersAreRetried) {
 
 TEST(Worker, MicrophoneTestReportsLevelsOnly) {
   RecordingSink sink;
-  Worker worker(sink, std::nullopt, [](Language, const Vocabulary&, float) -> Result<std::unique_ptr<Recogniser>> {
-    ADD_FAILURE() << "a microphone test needs no recogniser";
-    return Error{"unused"};
-  });
+  Worker worker(sink, std::nullopt,
+                [](Language, const Vocabulary&, float) -> Result<std::unique_ptr<Recogniser>> {
+                  ADD_FAILURE() << "a microphone test needs no recogniser";
+                  return Error{"unused"};
+                });
   worker.apply(Seek{3}, 0);  // ignored without an aligner
   worker.on_chunk(chunk_at(std::numeric_limits<float>::infinity()), 0);  // a broken device's data
   const auto events = sink.events();
@@ -237,7 +254,8 @@ TEST(Worker, MicrophoneTestReportsLevelsOnly) {
 }
 
 TEST(WorkerLoop, ClosedAudioQueueReportsMicrophoneStoppedButStopIsQuiet) {
-  const auto no_recogniser = [](Language, const Vocabulary&, float) -> Result<std::unique_ptr<Recogniser>> {
+  const auto no_recogniser = [](Language, const Vocabulary&,
+                                float) -> Result<std::unique_ptr<Recogniser>> {
     return Error{"unused"};
   };
   {
@@ -280,15 +298,17 @@ std::vector<ScriptWord> script_of(const std::string& text) {
 TEST(Replay, StereoRecordingIsMixedToFiftyMillisecondChunksInAudioTime) {
   Wav wav{48000, 2, {}};
   for (int i = 0; i < 48000 + 1000; ++i) {  // one second and a bit: the bit makes no chunk
-    wav.samples.push_back(16384);             // left at half scale
-    wav.samples.push_back(0);                 // right silent
+    wav.samples.push_back(16384);           // left at half scale
+    wav.samples.push_back(0);               // right silent
   }
   RecordingSink sink;
-  Worker worker(sink, std::nullopt, [](Language, const Vocabulary&, float) -> Result<std::unique_ptr<Recogniser>> {
-    return Error{"unused"};
-  });
+  Worker worker(sink, std::nullopt,
+                [](Language, const Vocabulary&, float) -> Result<std::unique_ptr<Recogniser>> {
+                  return Error{"unused"};
+                });
   std::vector<std::uint64_t> times;
-  replay_recording(wav, worker, [&](std::uint64_t t) { times.push_back(t); }, false);
+  replay_recording(
+      wav, worker, [&](std::uint64_t t) { times.push_back(t); }, false);
   ASSERT_EQ(times.size(), 20u);
   EXPECT_EQ(times.front(), 50u);
   EXPECT_EQ(times.back(), 1000u);
@@ -300,11 +320,13 @@ TEST(Replay, StereoRecordingIsMixedToFiftyMillisecondChunksInAudioTime) {
 TEST(Replay, RecordingBelowTwentySamplesASecondStillComesToAnEnd) {
   const Wav wav{10, 1, {1000, 2000, 3000}};  // a 50 ms chunk would hold no sample at all
   RecordingSink sink;
-  Worker worker(sink, std::nullopt, [](Language, const Vocabulary&, float) -> Result<std::unique_ptr<Recogniser>> {
-    return Error{"unused"};
-  });
+  Worker worker(sink, std::nullopt,
+                [](Language, const Vocabulary&, float) -> Result<std::unique_ptr<Recogniser>> {
+                  return Error{"unused"};
+                });
   std::vector<std::uint64_t> times;
-  replay_recording(wav, worker, [&](std::uint64_t t) { times.push_back(t); }, false);
+  replay_recording(
+      wav, worker, [&](std::uint64_t t) { times.push_back(t); }, false);
   EXPECT_EQ(times, (std::vector<std::uint64_t>{100, 200, 300}));
 }
 
@@ -325,14 +347,16 @@ TEST(ReplaySlow, FollowsASynthesisedReadingToTheEnd) {
   ASSERT_TRUE(engine.model_for(Language::en).ok());
   RecordingSink sink;
   Worker worker(sink,
-                Aligner(build_tokens(script), 0, 0.01f, engine.models_root(), build_vocabulary(script),
-                        static_cast<float>(wav.value().rate)),
+                Aligner(build_tokens(script), 0, 0.01f, engine.models_root(),
+                        build_vocabulary(script), static_cast<float>(wav.value().rate)),
                 engine_recognisers(engine));
   std::vector<std::uint64_t> times;
-  replay_recording(wav.value(), worker, [&](std::uint64_t t) { times.push_back(t); }, false);
+  replay_recording(
+      wav.value(), worker, [&](std::uint64_t t) { times.push_back(t); }, false);
   ASSERT_FALSE(times.empty());
   EXPECT_EQ(times.front(), 50u);  // audio time at the end of the first chunk
-  EXPECT_NEAR(static_cast<double>(times.back()), 1000.0 * wav.value().samples.size() / wav.value().rate, 50);
+  EXPECT_NEAR(static_cast<double>(times.back()),
+              1000.0 * wav.value().samples.size() / wav.value().rate, 50);
 
   std::int64_t last = -1;
   for (const auto& update : sink.named("voice-update")) {
@@ -388,7 +412,8 @@ TEST_F(ServiceSlow, MicrophoneTestRestartAndStopJoinBothThreads) {
 }
 
 TEST_F(ServiceSlow, MissingModelFailsTheStartAndClosesTheMicrophone) {
-  const ipc::Json spanish = {{"args", {{"gate", 0.01}, {"words", words_json({{"Hola", "es"}, {"mundo", "es"}})}}}};
+  const ipc::Json spanish = {
+      {"args", {{"gate", 0.01}, {"words", words_json({{"Hola", "es"}, {"mundo", "es"}})}}}};
   const auto answer = call(router_, "voice_start", spanish);
   EXPECT_FALSE(answer.ok);
   EXPECT_EQ(answer.value, "speech model 'es' is missing");

@@ -26,10 +26,11 @@ Run run_tool(const std::string& args, const std::string& input) {
   const std::string base = testing::TempDir() + "voice_tool_" +
                            testing::UnitTest::GetInstance()->current_test_info()->name();
   std::ofstream(base + ".in", std::ios::binary) << input;
-  const std::string command = std::string("'") + VOICE_TOOL + "' " + args + " < '" + base + ".in' > '" + base +
-                              ".out' 2> '" + base + ".err'";
+  const std::string command = std::string("'") + VOICE_TOOL + "' " + args + " < '" + base +
+                              ".in' > '" + base + ".out' 2> '" + base + ".err'";
   const int raw = std::system(command.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(base + ".out"), read_file(base + ".err")};
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(base + ".out"),
+          read_file(base + ".err")};
 }
 
 // The examples of the aligner's description: the state turning following on
@@ -77,9 +78,24 @@ const std::string long_jumps =
     "\n"
     R"({"t": 200, "level": 0.05, "en": {"text": "qqqq mango night oceax", "final": false}})"
     "\n"
-    R"({"t": 700, "level": 0.05})" "\n" R"({"t": 1200, "level": 0.05})" "\n" R"({"t": 1700, "level": 0.05})" "\n"
-    R"({"t": 2200, "level": 0.05})" "\n" R"({"t": 2700, "level": 0.05})" "\n" R"({"t": 3200, "level": 0.05})" "\n"
-    R"({"t": 3700, "level": 0.05})" "\n" R"({"t": 4200, "level": 0.05})" "\n" R"({"t": 4700, "level": 0.05})" "\n"
+    R"({"t": 700, "level": 0.05})"
+    "\n"
+    R"({"t": 1200, "level": 0.05})"
+    "\n"
+    R"({"t": 1700, "level": 0.05})"
+    "\n"
+    R"({"t": 2200, "level": 0.05})"
+    "\n"
+    R"({"t": 2700, "level": 0.05})"
+    "\n"
+    R"({"t": 3200, "level": 0.05})"
+    "\n"
+    R"({"t": 3700, "level": 0.05})"
+    "\n"
+    R"({"t": 4200, "level": 0.05})"
+    "\n"
+    R"({"t": 4700, "level": 0.05})"
+    "\n"
     R"({"t": 4800, "level": 0.05, "en": {"text": "mango night", "final": false}})"
     "\n";
 
@@ -95,13 +111,14 @@ TEST(VoiceToolTokens, PrintsVocabulariesTokensAndSentenceStarts) {
   const auto run = run_tool("tokens", R"([{"text": "25%", "lang": "en", "sentence_start": true},
       {"text": "—", "lang": "es", "sentence_start": true}, {"text": "¿Qué?", "lang": "es"}])");
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out,
-            R"({"vocabularies": {"en": ["twenty", "five", "point", "percent", "and", "hundred"], "es": ["qué"]}, )"
-            R"("tokens": [{"text": "twenty", "word": 0, "from_number": true, "lang": "en"}, )"
-            R"({"text": "five", "word": 0, "from_number": true, "lang": "en"}, )"
-            R"({"text": "percent", "word": 0, "from_number": true, "lang": "en"}, )"
-            R"({"text": "que", "word": 2, "from_number": false, "lang": "es"}], "sentence_starts": [0, 3]})"
-            "\n");
+  EXPECT_EQ(
+      run.out,
+      R"({"vocabularies": {"en": ["twenty", "five", "point", "percent", "and", "hundred"], "es": ["qué"]}, )"
+      R"("tokens": [{"text": "twenty", "word": 0, "from_number": true, "lang": "en"}, )"
+      R"({"text": "five", "word": 0, "from_number": true, "lang": "en"}, )"
+      R"({"text": "percent", "word": 0, "from_number": true, "lang": "en"}, )"
+      R"({"text": "que", "word": 2, "from_number": false, "lang": "es"}], "sentence_starts": [0, 3]})"
+      "\n");
 }
 
 TEST(VoiceToolTokens, EmptyListGivesEmptyRecords) {
@@ -117,8 +134,8 @@ TEST(VoiceToolAlign, RunsTheWorkerOrderAndPrintsEveryUpdate) {
 }
 
 TEST(VoiceToolAlign, TheExamplesReadTheSameUnderBothForwardRules) {
-  const std::pair<const std::string*, const std::string*> transcripts[] = {{&examples, &examples_output},
-                                                                          {&long_jumps, &long_jumps_output}};
+  const std::pair<const std::string*, const std::string*> transcripts[] = {
+      {&examples, &examples_output}, {&long_jumps, &long_jumps_output}};
   for (const auto& [input, output] : transcripts) {
     for (const std::string args : {"align --rule=mended", "align --rule=described"}) {
       const auto run = run_tool(args, *input);
@@ -143,12 +160,15 @@ TEST(VoiceTool, BadInputIsOneLineOnStandardErrorAndStatusTwo) {
   };
   const Case cases[] = {
       {"tokens", "not json", "voice-tool tokens: standard input is not JSON\n"},
-      {"tokens", R"([{"text": "a", "lang": "fr"}])", "voice-tool tokens: word 0: 'lang' must be \"en\" or \"es\", got \"fr\"\n"},
+      {"tokens", R"([{"text": "a", "lang": "fr"}])",
+       "voice-tool tokens: word 0: 'lang' must be \"en\" or \"es\", got \"fr\"\n"},
       {"tokens", R"([{"lang": "en"}])", "voice-tool tokens: word 0: missing field 'text'\n"},
-      {"tokens", R"([{"text": 5, "lang": "en"}])", "voice-tool tokens: word 0: 'text' must be a string, got number\n"},
+      {"tokens", R"([{"text": 5, "lang": "en"}])",
+       "voice-tool tokens: word 0: 'text' must be a string, got number\n"},
       {"tokens", R"({"words": []})", "voice-tool tokens: 'words' must be an array, got object\n"},
       {"tokens", "", "voice-tool tokens: standard input is not JSON\n"},
-      {"align", "", "voice-tool align: no input: the first line must hold the words and the gate\n"},
+      {"align", "",
+       "voice-tool align: no input: the first line must hold the words and the gate\n"},
       {"align", R"({"words": []})", "voice-tool align: line 1: missing field 'gate'\n"},
       {"align", R"({"words": [], "gate": 0, "startWord": -1})",
        "voice-tool align: line 1: 'startWord' must be a non-negative integer, got -1\n"},
@@ -168,5 +188,6 @@ TEST(VoiceTool, BadInputIsOneLineOnStandardErrorAndStatusTwo) {
   }
   const auto unknown = run_tool("wobble", "");
   EXPECT_EQ(unknown.status, 2);
-  EXPECT_EQ(unknown.err.substr(0, unknown.err.find('\n')), "voice-tool: unknown subcommand 'wobble'");
+  EXPECT_EQ(unknown.err.substr(0, unknown.err.find('\n')),
+            "voice-tool: unknown subcommand 'wobble'");
 }

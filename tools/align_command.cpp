@@ -37,13 +37,15 @@ struct Chunk {
   std::map<voice::Language, Result> results;
 };
 
-const nlohmann::json& field(const nlohmann::json& object, const char* name, const std::string& where) {
+const nlohmann::json& field(const nlohmann::json& object, const char* name,
+                            const std::string& where) {
   const auto found = object.find(name);
   if (found == object.end()) throw BadInput(where + ": missing field '" + name + "'");
   return *found;
 }
 
-std::uint64_t unsigned_field(const nlohmann::json& value, const char* name, const std::string& where) {
+std::uint64_t unsigned_field(const nlohmann::json& value, const char* name,
+                             const std::string& where) {
   if (!value.is_number_unsigned()) {
     throw BadInput(where + ": '" + name + "' must be a non-negative integer, got " + value.dump());
   }
@@ -51,7 +53,8 @@ std::uint64_t unsigned_field(const nlohmann::json& value, const char* name, cons
 }
 
 float number_field(const nlohmann::json& value, const char* name, const std::string& where) {
-  if (!value.is_number()) throw BadInput(where + ": '" + name + "' must be a number, got " + value.dump());
+  if (!value.is_number())
+    throw BadInput(where + ": '" + name + "' must be a number, got " + value.dump());
   return value.get<float>();
 }
 
@@ -83,7 +86,8 @@ Chunk parse_chunk(const std::string& line, const std::string& where) {
     const auto& text = field(*result, "text", inner);
     if (!text.is_string()) throw BadInput(inner + ": 'text' must be a string, got " + text.dump());
     const auto& final = field(*result, "final", inner);
-    if (!final.is_boolean()) throw BadInput(inner + ": 'final' must be a boolean, got " + final.dump());
+    if (!final.is_boolean())
+      throw BadInput(inner + ": 'final' must be a boolean, got " + final.dump());
     chunk.results[lang] = {text.get<std::string>(), final.get<bool>()};
   }
   return chunk;

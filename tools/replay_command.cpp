@@ -48,7 +48,8 @@ T parse_number(const std::string& text, const std::string& option) {
   T value{};
   const auto end = text.data() + text.size();
   const auto [ptr, error] = std::from_chars(text.data(), end, value);
-  if (error != std::errc() || ptr != end) throw BadInput(option + " needs a number, got '" + text + "'");
+  if (error != std::errc() || ptr != end)
+    throw BadInput(option + " needs a number, got '" + text + "'");
   return value;
 }
 
@@ -138,7 +139,8 @@ nlohmann::ordered_json transcript_line(std::uint64_t t, float level, const voice
   line["t"] = t;
   line["level"] = level;
   for (const auto& [lang, result] : heard) {
-    line[std::string(voice::language_code(lang))] = {{"text", result.text}, {"final", result.final}};
+    line[std::string(voice::language_code(lang))] = {{"text", result.text},
+                                                     {"final", result.final}};
   }
   return line;
 }
@@ -162,8 +164,9 @@ int replay_command(std::span<const std::string> args, Io io) {
         return 1;
       }
     }
-    aligner.emplace(voice::build_tokens(words), options.start_word, options.gate, engine.models_root(),
-                    std::move(vocabularies), static_cast<float>(wav.value().rate));
+    aligner.emplace(voice::build_tokens(words), options.start_word, options.gate,
+                    engine.models_root(), std::move(vocabularies),
+                    static_cast<float>(wav.value().rate));
   }
   LinePrinter printer(io.out, options.transcript);
   voice::Worker worker(printer, std::move(aligner), voice::engine_recognisers(engine));
@@ -173,7 +176,8 @@ int replay_command(std::span<const std::string> args, Io io) {
       io.out << json_line(transcript_line(printer.t(), level, heard)) << "\n";
     });
   }
-  voice::replay_recording(wav.value(), worker, [&printer](std::uint64_t t) { printer.at(t); }, options.realtime);
+  voice::replay_recording(
+      wav.value(), worker, [&printer](std::uint64_t t) { printer.at(t); }, options.realtime);
   return 0;
 }
 

@@ -19,7 +19,10 @@ using Subcommand = int (*)(std::span<const std::string> args, Io io);
 }  // namespace voice_tool
 
 // X(name, usage line)
-#define VOICE_TOOL_SUBCOMMANDS(X)                                                                 \
-  X(tokens, "tokens < words.json          vocabularies and tokens of a voice_start word list")   \
-  X(align, "align [--rule=mended|described] < transcript.jsonl   recogniser results through the aligner")  \
-  X(replay, "replay --words FILE.json [--start-word N] [--gate G] [--realtime] [--resources DIR] AUDIO.wav")
+#define VOICE_TOOL_SUBCOMMANDS(X)                                                                  \
+  X(tokens, "tokens < words.json          vocabularies and tokens of a voice_start word list")     \
+  X(align,                                                                                         \
+    "align [--rule=mended|described] < transcript.jsonl   recogniser results through the aligner") \
+  X(replay,                                                                                        \
+    "replay --words FILE.json [--start-word N] [--gate G] [--realtime] [--resources DIR] "         \
+    "AUDIO.wav")

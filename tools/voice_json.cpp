@@ -39,10 +39,12 @@ std::vector<voice::ScriptWord> script_words(const nlohmann::json& words) {
     if (!word.is_object()) throw BadInput(where + " must be an object, got " + type_name(word));
     const auto text = word.find("text");
     if (text == word.end()) throw BadInput(where + ": missing field 'text'");
-    if (!text->is_string()) throw BadInput(where + ": 'text' must be a string, got " + type_name(*text));
+    if (!text->is_string())
+      throw BadInput(where + ": 'text' must be a string, got " + type_name(*text));
     const auto lang = word.find("lang");
     if (lang == word.end()) throw BadInput(where + ": missing field 'lang'");
-    const auto language = lang->is_string() ? voice::parse_language(lang->get<std::string>()) : std::nullopt;
+    const auto language =
+        lang->is_string() ? voice::parse_language(lang->get<std::string>()) : std::nullopt;
     if (!language) throw BadInput(where + ": 'lang' must be \"en\" or \"es\", got " + lang->dump());
     bool sentence_start = false;
     if (const auto flag = word.find("sentence_start"); flag != word.end()) {
@@ -59,10 +61,12 @@ std::vector<voice::ScriptWord> script_words(const nlohmann::json& words) {
 nlohmann::ordered_json update_json(std::uint64_t t, const voice::VoiceUpdate& update) {
   nlohmann::ordered_json line;
   line["t"] = t;
-  line["word"] = update.word ? nlohmann::ordered_json(*update.word) : nlohmann::ordered_json(nullptr);
+  line["word"] =
+      update.word ? nlohmann::ordered_json(*update.word) : nlohmann::ordered_json(nullptr);
   line["confidence"] = wire_number(update.confidence);
   line["state"] = voice::state_name(update.state);
-  line["wpm"] = update.wpm ? nlohmann::ordered_json(wire_number(*update.wpm)) : nlohmann::ordered_json(nullptr);
+  line["wpm"] = update.wpm ? nlohmann::ordered_json(wire_number(*update.wpm))
+                           : nlohmann::ordered_json(nullptr);
   return line;
 }
 

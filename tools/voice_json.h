@@ -2,11 +2,10 @@
 // JSON shared by the voice tool's subcommands: the script words of a
 // voice_start request in, one update line out.
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "voice/aligner.h"
 #include "voice/normalize.h"

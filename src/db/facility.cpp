@@ -18,11 +18,13 @@ using ipc::Json;
 // outside the data folder is refused.
 std::string database_file(const ipc::Args& args, const std::string& name) {
   constexpr std::string_view kPrefix = "sqlite:";
-  const std::string_view file = std::string_view(name).substr(name.starts_with(kPrefix) ? kPrefix.size() : 0);
-  const bool plain =
-      name.starts_with(kPrefix) && !file.empty() && file != "." && file.find("..") == std::string_view::npos &&
-      file.find_first_of("/\\:") == std::string_view::npos &&
-      std::none_of(file.begin(), file.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+  const std::string_view file =
+      std::string_view(name).substr(name.starts_with(kPrefix) ? kPrefix.size() : 0);
+  const bool plain = name.starts_with(kPrefix) && !file.empty() && file != "." &&
+                     file.find("..") == std::string_view::npos &&
+                     file.find_first_of("/\\:") == std::string_view::npos &&
+                     std::none_of(file.begin(), file.end(),
+                                  [](char c) { return static_cast<unsigned char>(c) < 0x20; });
   if (!plain) {
     // Quoted as JSON so control characters in the name show instead of cutting the text short.
     args.fail("db", "must be \"sqlite:\" followed by a plain file name, got " +
@@ -38,7 +40,8 @@ Json parameter_values(const ipc::Args& args) {
   for (std::size_t k = 0; k < values.size(); ++k) {
     if (!bindable(values[k])) {
       args.fail("values[" + std::to_string(k) + "]",
-                "must be null, a flag, a number or a text, got " + std::string(ipc::json_type_name(values[k])));
+                "must be null, a flag, a number or a text, got " +
+                    std::string(ipc::json_type_name(values[k])));
     }
   }
   return values;
@@ -66,12 +69,13 @@ void Facility::register_commands(ipc::Router& router) {
 
 void Facility::add_query_command(ipc::Router& router, std::string command, RunQuery run) {
   router.add(std::move(command), [this, run](const ipc::Args& args, ipc::Reply reply) {
-    on_database_thread(std::move(reply), [this, run, name = args.text("db"), query = args.text("query"),
-                                          values = parameter_values(args)]() -> Result<Json> {
-      sqlite3* database = connection(name);
-      if (!database) return Error{"database not loaded: " + name};
-      return run(database, query, values);
-    });
+    on_database_thread(std::move(reply),
+                       [this, run, name = args.text("db"), query = args.text("query"),
+                        values = parameter_values(args)]() -> Result<Json> {
+                         sqlite3* database = connection(name);
+                         if (!database) return Error{"database not loaded: " + name};
+                         return run(database, query, values);
+                       });
   });
 }
 
@@ -94,17 +98,22 @@ Result<Json> Facility::load(const std::string& name, const std::string& file_nam
   // Once per process: a later load (another window) shares the connection.
   if (connections_.contains(name)) return Json(name);
 
-  const auto failure = [&name](const std::string& reason) { return Error{"could not load " + name + ": " + reason}; };
+  const auto failure = [&name](const std::string& reason) {
+    return Error{"could not load " + name + ": " + reason};
+  };
   std::error_code error;
   std::filesystem::create_directories(data_folder_, error);
-  if (error) return failure("could not create the data folder " + utf8_path(data_folder_) + ": " + error.message());
+  if (error)
+    return failure("could not create the data folder " + utf8_path(data_folder_) + ": " +
+                   error.message());
 
   auto opened = open_database(data_folder_ / file_name);
   if (!opened.ok()) return failure(opened.error());
   const auto registered = migrations_.find(name);
   // Even a name without migrations is checked against what its file records.
-  const auto migrated = migrate(opened.value().get(),
-                                registered != migrations_.end() ? registered->second : std::vector<Migration>{});
+  const auto migrated =
+      migrate(opened.value().get(),
+              registered != migrations_.end() ? registered->second : std::vector<Migration>{});
   if (!migrated.ok()) return failure(migrated.error());
 
   connections_.emplace(name, std::move(opened.value()));

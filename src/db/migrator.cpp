@@ -23,7 +23,8 @@ std::string label(const Migration& migration) {
 }
 
 Result<bool> bookkeeping_exists(sqlite3* connection) {
-  auto query = prepare(connection, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
+  auto query =
+      prepare(connection, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
   if (!query.ok()) return Error{query.error()};
   sqlite3_stmt* statement = query.value().get();
   sqlite3_bind_text(statement, 1, kMigrationTable, -1, SQLITE_STATIC);
@@ -56,8 +57,9 @@ Result<std::vector<Record>> read_records(sqlite3* connection) {
 // version, one migrated from different SQL, or one left half-done.
 Status check_records(const std::vector<Record>& records, const std::vector<Migration>& migrations) {
   for (const auto& record : records) {
-    const auto known = std::find_if(migrations.begin(), migrations.end(),
-                                    [&](const Migration& m) { return m.version == record.version; });
+    const auto known = std::find_if(migrations.begin(), migrations.end(), [&](const Migration& m) {
+      return m.version == record.version;
+    });
     if (known == migrations.end()) {
       return Error{"it records migration " + std::to_string(record.version) +
                    ", which this program does not have"};
@@ -95,8 +97,9 @@ Status migrate_in_transaction(sqlite3* connection, const std::vector<Migration>&
 
   std::vector<const Migration*> pending;
   for (const auto& migration : migrations) {
-    const bool applied = std::any_of(records.value().begin(), records.value().end(),
-                                     [&](const Record& r) { return r.version == migration.version; });
+    const bool applied =
+        std::any_of(records.value().begin(), records.value().end(),
+                    [&](const Record& r) { return r.version == migration.version; });
     if (!applied) pending.push_back(&migration);
   }
   if (pending.empty()) return success();
@@ -104,12 +107,13 @@ Status migrate_in_transaction(sqlite3* connection, const std::vector<Migration>&
             [](const Migration* a, const Migration* b) { return a->version < b->version; });
 
   // Created inside the transaction, so a failed first migration leaves no trace.
-  auto created = run_script(connection, std::string("CREATE TABLE IF NOT EXISTS ") + kMigrationTable +
-                                            " (version INTEGER PRIMARY KEY,"
-                                            " description TEXT NOT NULL,"
-                                            " checksum TEXT NOT NULL,"
-                                            " success INTEGER NOT NULL,"
-                                            " installed_on INTEGER NOT NULL)");
+  auto created =
+      run_script(connection, std::string("CREATE TABLE IF NOT EXISTS ") + kMigrationTable +
+                                 " (version INTEGER PRIMARY KEY,"
+                                 " description TEXT NOT NULL,"
+                                 " checksum TEXT NOT NULL,"
+                                 " success INTEGER NOT NULL,"
+                                 " installed_on INTEGER NOT NULL)");
   if (!created.ok()) return created;
   for (const Migration* migration : pending) {
     if (auto applied = run_script(connection, migration->sql); !applied.ok()) {

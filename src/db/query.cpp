@@ -1,11 +1,11 @@
 #include "db/query.h"
 
+#include <unicode/utf8.h>
+
 #include <charconv>
 #include <cstdint>
 #include <limits>
 #include <string>
-
-#include <unicode/utf8.h>
 
 #include "db/sqlite.h"
 
@@ -27,7 +27,8 @@ std::size_t parameter_number(const char* name) {
 int bind_value(sqlite3_stmt* statement, int index, const Json& value) {
   switch (value.type()) {
     case Json::value_t::null: return sqlite3_bind_null(statement, index);
-    case Json::value_t::boolean: return sqlite3_bind_int64(statement, index, value.get<bool>() ? 1 : 0);
+    case Json::value_t::boolean:
+      return sqlite3_bind_int64(statement, index, value.get<bool>() ? 1 : 0);
     case Json::value_t::number_integer:
       return sqlite3_bind_int64(statement, index, value.get<std::int64_t>());
     case Json::value_t::number_unsigned: {
@@ -37,10 +38,12 @@ int bind_value(sqlite3_stmt* statement, int index, const Json& value) {
       }
       return sqlite3_bind_double(statement, index, static_cast<double>(number));
     }
-    case Json::value_t::number_float: return sqlite3_bind_double(statement, index, value.get<double>());
+    case Json::value_t::number_float:
+      return sqlite3_bind_double(statement, index, value.get<double>());
     case Json::value_t::string: {
       const auto& text = value.get_ref<const std::string&>();
-      return sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+      return sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_STATIC,
+                                 SQLITE_UTF8);
     }
     default: return SQLITE_MISMATCH;
   }
@@ -79,7 +82,8 @@ Result<Statement> prepare_bound(sqlite3* connection, std::string_view query, con
     if (!next.ok() || next.value()) return Error{"the query holds more than one SQL statement"};
     if (used == 0) break;
   }
-  if (auto bound = bind(connection, first.value().get(), values); !bound.ok()) return Error{bound.error()};
+  if (auto bound = bind(connection, first.value().get(), values); !bound.ok())
+    return Error{bound.error()};
   return first;
 }
 
@@ -98,7 +102,8 @@ std::string valid_utf8(std::string_view bytes) {
     if (code_point < 0) {
       out.append("\xEF\xBF\xBD");
     } else {
-      out.append(bytes.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(next - start)));
+      out.append(
+          bytes.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(next - start)));
     }
   }
   return out;
@@ -110,7 +115,8 @@ Json column_value(sqlite3_stmt* statement, int column) {
     case SQLITE_FLOAT: return sqlite3_column_double(statement, column);
     case SQLITE_TEXT: {
       const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-      return valid_utf8(std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column))));
+      return valid_utf8(std::string_view(
+          text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column))));
     }
     case SQLITE_BLOB: {
       const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(statement, column));

@@ -39,7 +39,8 @@ Result<Statement> prepare(sqlite3* connection, std::string_view sql, std::size_t
   }
   sqlite3_stmt* raw = nullptr;
   const char* tail = nullptr;
-  const int code = sqlite3_prepare_v2(connection, sql.data(), static_cast<int>(sql.size()), &raw, &tail);
+  const int code =
+      sqlite3_prepare_v2(connection, sql.data(), static_cast<int>(sql.size()), &raw, &tail);
   Statement statement(raw);
   if (code != SQLITE_OK) return last_error(connection);
   if (used) *used = static_cast<std::size_t>(tail - sql.data());

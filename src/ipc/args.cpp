@@ -26,9 +26,7 @@ Args::Args(std::string_view command, const Json& object) : command_(command), ob
   }
 }
 
-bool Args::has(std::string_view key) const {
-  return object_.is_object() && object_.contains(key);
-}
+bool Args::has(std::string_view key) const { return object_.is_object() && object_.contains(key); }
 
 void Args::fail(std::string_view key, std::string_view problem) const {
   throw ArgumentError(command_ + ": argument '" + std::string(key) + "' " + std::string(problem));

@@ -33,13 +33,15 @@ class Args {
   const Json& array(std::string_view key) const;
   const Json& object(std::string_view key) const;
 
-  std::optional<std::string> optional_text(std::string_view key) const;  // absent or null -> nullopt
+  std::optional<std::string> optional_text(
+      std::string_view key) const;  // absent or null -> nullopt
 
   // For nested records: the same naming, with a path such as "args.words[3].text".
   [[noreturn]] void fail(std::string_view key, std::string_view problem) const;
 
  private:
-  const Json& require(std::string_view key, std::string_view expected, bool (*test)(const Json&)) const;
+  const Json& require(std::string_view key, std::string_view expected,
+                      bool (*test)(const Json&)) const;
 
   std::string command_;
   const Json& object_;

@@ -115,8 +115,9 @@ std::string_view state_name(FollowState state) {
   return "silent";
 }
 
-Aligner::Aligner(TokenList script, std::uint64_t start_word, float gate, std::filesystem::path model_folder,
-                 Vocabularies vocabularies, float sample_rate, AlignerConfig config)
+Aligner::Aligner(TokenList script, std::uint64_t start_word, float gate,
+                 std::filesystem::path model_folder, Vocabularies vocabularies, float sample_rate,
+                 AlignerConfig config)
     : config_(config) {
   state_.tokens = std::move(script.tokens);
   state_.sentence_starts = std::move(script.sentence_starts);
@@ -188,7 +189,8 @@ std::vector<Language> Aligner::window_languages() const {
   return languages;
 }
 
-std::optional<VoiceUpdate> Aligner::feed(Language lang, std::string_view text, bool final, std::uint64_t now) {
+std::optional<VoiceUpdate> Aligner::feed(Language lang, std::string_view text, bool final,
+                                         std::uint64_t now) {
   std::vector<std::string> combined = state_.context[lang];
   std::size_t at = 0;
   while (at < text.size()) {
@@ -235,8 +237,8 @@ std::optional<VoiceUpdate> Aligner::align(Language lang, std::span<const std::st
   if (!chosen) return no_move(now);
 
   const Cell& best = cell(chosen->row, chosen->column);
-  const double confidence =
-      std::clamp(best.score / (2.0 * static_cast<double>(std::min<std::size_t>(words.size(), 4))), 0.0, 1.0);
+  const double confidence = std::clamp(
+      best.score / (2.0 * static_cast<double>(std::min<std::size_t>(words.size(), 4))), 0.0, 1.0);
   if (best.count < 2 || confidence < config_.min_confidence) return no_move(now);
 
   const std::size_t a = window.start + chosen->column - 1;
@@ -246,12 +248,13 @@ std::optional<VoiceUpdate> Aligner::align(Language lang, std::span<const std::st
     state_.last_match = now;
     if (state_.reported_state == FollowState::following) return std::nullopt;
     state_.reported_state = FollowState::following;
-    return VoiceUpdate{current_word(), static_cast<float>(confidence), FollowState::following, pace()};
+    return VoiceUpdate{current_word(), static_cast<float>(confidence), FollowState::following,
+                       pace()};
   }
 
   const std::size_t move = a + 1 - pos;
-  if (move > config_.max_jump &&
-      (confidence < config_.min_confidence + long_jump_margin || best.count < config_.min_jump_matches)) {
+  if (move > config_.max_jump && (confidence < config_.min_confidence + long_jump_margin ||
+                                  best.count < config_.min_jump_matches)) {
     return no_move(now);
   }
   if (config_.require_new_evidence && !backed(lang, *chosen, window, move)) return no_move(now);
@@ -261,7 +264,8 @@ std::optional<VoiceUpdate> Aligner::align(Language lang, std::span<const std::st
   state_.reported_state = FollowState::following;
   const std::uint64_t word = state_.tokens[a].word;
   state_.pace_history.push_back({now, word});
-  while (elapsed(now, state_.pace_history.front().time) > pace_window_ms) state_.pace_history.pop_front();
+  while (elapsed(now, state_.pace_history.front().time) > pace_window_ms)
+    state_.pace_history.pop_front();
   return VoiceUpdate{word, static_cast<float>(confidence), FollowState::following, pace()};
 }
 
@@ -284,9 +288,11 @@ void Aligner::fill(Language lang, std::span<const std::string> words, const Wind
       const bool matched = sim > 0;
 
       const Cell& before = previous[j - 1];
-      const double diagonal_raw = before.score + (matched ? 2.0 * sim : plain ? mismatch_plain : mismatch_other);
-      Cell next{std::max(diagonal_raw, 0.0), diagonal_raw <= 0 ? 0 : before.count + (matched ? 1u : 0u),
-                diagonal, matched};
+      const double diagonal_raw = before.score + (matched ? 2.0 * sim
+                                                  : plain ? mismatch_plain
+                                                          : mismatch_other);
+      Cell next{std::max(diagonal_raw, 0.0),
+                diagonal_raw <= 0 ? 0 : before.count + (matched ? 1u : 0u), diagonal, matched};
 
       const Cell& above = previous[j];
       if (above.score + extra_word > next.score) {
@@ -315,7 +321,8 @@ double Aligner::similarity(std::size_t word, std::size_t position) const {
   const std::uint64_t differing = word_masks_[word] ^ token_masks_[position];
   if (differing == 0 && a == b) return 1.0;
   const std::size_t longest = std::max(a.size(), b.size());
-  const std::size_t limit = longest < distance_limits_.size() ? distance_limits_[longest] : distance_limit(longest);
+  const std::size_t limit =
+      longest < distance_limits_.size() ? distance_limits_[longest] : distance_limit(longest);
   const std::size_t gap = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
   if (gap > limit || more_bits_than(differing, 2 * limit)) return 0;
   const std::size_t distance = bounded_distance(a, b, limit);
@@ -326,14 +333,15 @@ double Aligner::similarity(std::size_t word, std::size_t position) const {
 // characters, still reach the match threshold.
 std::size_t Aligner::distance_limit(std::size_t longest) const {
   std::size_t limit = 0;
-  while (limit < longest &&
-         1.0 - static_cast<double>(limit + 1) / static_cast<double>(longest) >= config_.match_threshold) {
+  while (limit < longest && 1.0 - static_cast<double>(limit + 1) / static_cast<double>(longest) >=
+                                config_.match_threshold) {
     ++limit;
   }
   return limit;
 }
 
-std::optional<Aligner::Candidate> Aligner::choose(Language lang, std::size_t rows, const Window& window) const {
+std::optional<Aligner::Candidate> Aligner::choose(Language lang, std::size_t rows,
+                                                  const Window& window) const {
   std::optional<Candidate> chosen;
   for (std::size_t i = rows - 1; i <= rows; ++i) {
     // The word before the last is expected at pos - 1, the last at pos.
@@ -342,7 +350,9 @@ std::optional<Aligner::Candidate> Aligner::choose(Language lang, std::size_t row
       const Cell& here = cell(i, j);
       if (here.score <= 0 || !here.matched || window.tokens[j - 1].lang != lang) continue;
       const auto a = static_cast<std::int64_t>(window.start + j - 1);
-      const double rank = here.score - distance_penalty * static_cast<double>(std::max<std::int64_t>(0, a - expected));
+      const double rank =
+          here.score -
+          distance_penalty * static_cast<double>(std::max<std::int64_t>(0, a - expected));
       if (!chosen || rank > chosen->rank) chosen = Candidate{i, j, rank};
     }
   }
@@ -357,13 +367,15 @@ std::optional<Aligner::Candidate> Aligner::choose(Language lang, std::size_t row
 // otherwise they must stand on their own, since a stray word or two
 // re-matched past a gap is what a grammar-restricted recogniser makes of a
 // word it has not heard yet.
-bool Aligner::backed(Language lang, Candidate chosen, const Window& window, std::size_t move) const {
+bool Aligner::backed(Language lang, Candidate chosen, const Window& window,
+                     std::size_t move) const {
   const auto costly = [&](std::size_t token) {
     return state_.tokens[token].lang == lang && !state_.tokens[token].from_number;
   };
   std::size_t weight = 0;
   std::size_t first = window.start + chosen.column;  // one past the chosen token
-  for (std::size_t i = chosen.row, j = chosen.column; i > 0 && j > 0 && window.start + j - 1 >= state_.pos;) {
+  for (std::size_t i = chosen.row, j = chosen.column;
+       i > 0 && j > 0 && window.start + j - 1 >= state_.pos;) {
     const Cell& here = cell(i, j);
     const std::size_t token = window.start + j - 1;
     if (here.step == left && !costly(token)) {
@@ -371,14 +383,16 @@ bool Aligner::backed(Language lang, Candidate chosen, const Window& window, std:
       continue;
     }
     if (here.step != diagonal || !here.matched) break;
-    const bool long_exact = word_chars_[i - 1].size() >= long_word && word_chars_[i - 1] == token_chars_[token];
+    const bool long_exact =
+        word_chars_[i - 1].size() >= long_word && word_chars_[i - 1] == token_chars_[token];
     weight += long_exact ? config_.min_jump_matches : 1;
     first = token;
     --i;
     --j;
   }
   if (weight == 0) return false;
-  return first - state_.pos <= missed_tokens || weight >= (move > config_.max_jump ? config_.min_jump_matches : 2);
+  return first - state_.pos <= missed_tokens ||
+         weight >= (move > config_.max_jump ? config_.min_jump_matches : 2);
 }
 
 std::optional<VoiceUpdate> Aligner::no_move(std::uint64_t now) { return evaluate_state(now); }

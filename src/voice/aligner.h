@@ -82,14 +82,16 @@ struct Window {
 
 class Aligner {
  public:
-  Aligner(TokenList script, std::uint64_t start_word, float gate, std::filesystem::path model_folder,
-          Vocabularies vocabularies, float sample_rate, AlignerConfig config = {});
+  Aligner(TokenList script, std::uint64_t start_word, float gate,
+          std::filesystem::path model_folder, Vocabularies vocabularies, float sample_rate,
+          AlignerConfig config = {});
 
   void note_level(float level, std::uint64_t now);
   std::optional<VoiceUpdate> evaluate_state(std::uint64_t now);
   Window window() const;
   std::vector<Language> window_languages() const;
-  std::optional<VoiceUpdate> feed(Language lang, std::string_view text, bool final, std::uint64_t now);
+  std::optional<VoiceUpdate> feed(Language lang, std::string_view text, bool final,
+                                  std::uint64_t now);
   void seek(std::uint64_t word, std::uint64_t now);
   void set_gate(float gate);
 
@@ -98,10 +100,10 @@ class Aligner {
 
  private:
   struct Cell {
-    double score = 0;          // H
-    std::uint32_t count = 0;   // Q
-    std::uint8_t step = 0;     // which neighbour produced the cell
-    bool matched = false;      // similarity reached the match threshold
+    double score = 0;         // H
+    std::uint32_t count = 0;  // Q
+    std::uint8_t step = 0;    // which neighbour produced the cell
+    bool matched = false;     // similarity reached the match threshold
   };
   struct Candidate {
     std::size_t row = 0;
@@ -109,7 +111,8 @@ class Aligner {
     double rank = 0;
   };
 
-  std::optional<VoiceUpdate> align(Language lang, std::span<const std::string> combined, std::uint64_t now);
+  std::optional<VoiceUpdate> align(Language lang, std::span<const std::string> combined,
+                                   std::uint64_t now);
   void fill(Language lang, std::span<const std::string> words, const Window& window);
   std::optional<Candidate> choose(Language lang, std::size_t rows, const Window& window) const;
   bool backed(Language lang, Candidate chosen, const Window& window, std::size_t move) const;
@@ -119,7 +122,9 @@ class Aligner {
   std::optional<std::uint64_t> current_word() const;
   std::optional<float> pace() const;
   Cell& cell(std::size_t row, std::size_t column) { return cells_[row * row_width_ + column]; }
-  const Cell& cell(std::size_t row, std::size_t column) const { return cells_[row * row_width_ + column]; }
+  const Cell& cell(std::size_t row, std::size_t column) const {
+    return cells_[row * row_width_ + column];
+  }
 
   AlignerConfig config_;
   AlignerState state_;

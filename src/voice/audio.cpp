@@ -32,7 +32,8 @@ bool ChunkQueue::offer(AudioChunk chunk) {
 
 ChunkQueue::Received ChunkQueue::receive_for(std::chrono::milliseconds wait) {
   std::unique_lock lock(mutex_);
-  if (!ready_.wait_for(lock, wait, [this] { return !chunks_.empty() || closed_; })) return Timeout{};
+  if (!ready_.wait_for(lock, wait, [this] { return !chunks_.empty() || closed_; }))
+    return Timeout{};
   if (chunks_.empty()) return Closed{};
   AudioChunk chunk = std::move(chunks_.front());
   chunks_.pop_front();
@@ -50,7 +51,9 @@ void ChunkQueue::close() {
 // ---- chunking --------------------------------------------------------------
 
 Chunker::Chunker(std::uint32_t rate, int channels, ChunkQueue& queue)
-    : chunk_size_(std::max<std::size_t>(1, rate / 20)), channels_(std::max(1, channels)), queue_(queue) {
+    : chunk_size_(std::max<std::size_t>(1, rate / 20)),
+      channels_(std::max(1, channels)),
+      queue_(queue) {
   current_.samples.reserve(chunk_size_);
 }
 
@@ -68,10 +71,12 @@ void Chunker::push(std::span<const float> interleaved) {
 void Chunker::add(double mono) {
   // A broken driver's NaN must not reach the integer conversion; its level shows it.
   const double scaled = std::isfinite(mono) ? std::clamp(mono, -1.0, 1.0) * 32767.0 : 0.0;
-  current_.samples.push_back(static_cast<std::int16_t>(std::clamp(std::trunc(scaled), -32768.0, 32767.0)));
+  current_.samples.push_back(
+      static_cast<std::int16_t>(std::clamp(std::trunc(scaled), -32768.0, 32767.0)));
   sum_of_squares_ += mono * mono;  // unclamped: a level above full scale shows as such
   if (current_.samples.size() < chunk_size_) return;
-  current_.level = static_cast<float>(std::sqrt(sum_of_squares_ / static_cast<double>(current_.samples.size())));
+  current_.level =
+      static_cast<float>(std::sqrt(sum_of_squares_ / static_cast<double>(current_.samples.size())));
   queue_.offer(std::move(current_));
   current_ = AudioChunk{};
   current_.samples.reserve(chunk_size_);
@@ -174,7 +179,8 @@ int on_audio(const void* input, void*, unsigned long frames, const PaStreamCallb
 
 // Runs on the "mic" thread until the stop flag is set or the stream dies.
 void capture_thread(std::optional<std::string> device, std::shared_ptr<ChunkQueue> queue,
-                    std::shared_ptr<std::atomic<bool>> stop, std::promise<Result<std::uint32_t>> reply) {
+                    std::shared_ptr<std::atomic<bool>> stop,
+                    std::promise<Result<std::uint32_t>> reply) {
   PortAudioSession session;
   if (!session.ok()) {
     reply.set_value(Error{"microphone: " + session.error()});
@@ -201,8 +207,8 @@ void capture_thread(std::optional<std::string> device, std::shared_ptr<ChunkQueu
   params.sampleFormat = paFloat32;
   params.suggestedLatency = info->defaultLowInputLatency;
   PaStream* raw = nullptr;
-  PaError error = Pa_OpenStream(&raw, &params, nullptr, info->defaultSampleRate, paFramesPerBufferUnspecified,
-                                paNoFlag, on_audio, &chunker);
+  PaError error = Pa_OpenStream(&raw, &params, nullptr, info->defaultSampleRate,
+                                paFramesPerBufferUnspecified, paNoFlag, on_audio, &chunker);
   Stream stream(raw);
   if (error == paNoError) error = Pa_StartStream(raw);
   if (error != paNoError) {
@@ -230,14 +236,16 @@ std::vector<AudioDevice> list_devices() {
   if (!session.ok()) return {};
   std::string default_name;
   if (const PaDeviceIndex d = Pa_GetDefaultInputDevice(); d != paNoDevice) {
-    if (const PaDeviceInfo* info = Pa_GetDeviceInfo(d); info && info->name) default_name = info->name;
+    if (const PaDeviceInfo* info = Pa_GetDeviceInfo(d); info && info->name)
+      default_name = info->name;
   }
   std::vector<AudioDevice> devices;
   const PaDeviceIndex count = Pa_GetDeviceCount();
   for (PaDeviceIndex i = 0; i < count; ++i) {
     const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
     if (!info || !info->name || info->maxInputChannels <= 0) continue;
-    devices.push_back({info->name, info->name, !default_name.empty() && default_name == info->name});
+    devices.push_back(
+        {info->name, info->name, !default_name.empty() && default_name == info->name});
   }
   return devices;
 }

@@ -35,9 +35,9 @@ class ChunkQueue {
   struct Closed {};
   using Received = std::variant<AudioChunk, Timeout, Closed>;
 
-  bool offer(AudioChunk chunk);  // false when dropped (full or closed)
+  bool offer(AudioChunk chunk);                          // false when dropped (full or closed)
   Received receive_for(std::chrono::milliseconds wait);  // Closed once closed and drained
-  void close();                  // the sending end is gone
+  void close();                                          // the sending end is gone
 
  private:
   std::mutex mutex_;

@@ -22,14 +22,16 @@ bool model_present(const std::filesystem::path& folder) {
 
 }  // namespace
 
-Engine::Engine(std::filesystem::path resource_folder) : resource_folder_(std::move(resource_folder)) {}
+Engine::Engine(std::filesystem::path resource_folder)
+    : resource_folder_(std::move(resource_folder)) {}
 Engine::~Engine() = default;
 
 std::filesystem::path Engine::models_root() const { return resource_folder_ / "models"; }
 
 Result<std::shared_ptr<VoskLibrary>> Engine::vosk_library() {
   // Loaded once; a failure is remembered and never retried.
-  std::call_once(vosk_once_, [this] { vosk_.emplace(VoskLibrary::load(vosk_library_file(resource_folder_))); });
+  std::call_once(vosk_once_,
+                 [this] { vosk_.emplace(VoskLibrary::load(vosk_library_file(resource_folder_))); });
   return *vosk_;
 }
 
@@ -68,7 +70,7 @@ Result<std::shared_ptr<const Model>> Engine::load_model(Language lang) {
 }
 
 Result<std::unique_ptr<Recogniser>> Engine::new_recogniser(const Model& model, float sample_rate,
-                                                          const Vocabulary& vocabulary) {
+                                                           const Vocabulary& vocabulary) {
   std::vector<std::string> grammar = vocabulary.words();
   grammar.emplace_back(unknown_word);
   return model.new_recogniser(sample_rate, grammar);

@@ -27,7 +27,8 @@ using Pronunciations = std::unordered_map<std::string, std::vector<std::string>>
 
 std::string base_word(const std::string& entry) {
   const auto open = entry.find('(');
-  return open != std::string::npos && !entry.empty() && entry.back() == ')' ? entry.substr(0, open) : entry;
+  return open != std::string::npos && !entry.empty() && entry.back() == ')' ? entry.substr(0, open)
+                                                                            : entry;
 }
 
 std::optional<Pronunciations> read_dictionary(const std::filesystem::path& file) {
@@ -50,7 +51,8 @@ std::optional<std::filesystem::path> find_dictionary(const std::filesystem::path
   std::error_code ec;
   std::vector<std::filesystem::path> found;
   for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-    if (entry.path().extension() == ".dict" && entry.is_regular_file(ec)) found.push_back(entry.path());
+    if (entry.path().extension() == ".dict" && entry.is_regular_file(ec))
+      found.push_back(entry.path());
   }
   if (found.empty()) return std::nullopt;
   return *std::min_element(found.begin(), found.end());
@@ -89,7 +91,8 @@ class RateConverter {
   std::span<const std::int16_t> convert(std::span<const std::int16_t> in) {
     if (!state_) return in;
     input_.resize(in.size());
-    std::transform(in.begin(), in.end(), input_.begin(), [](std::int16_t s) { return s / 32768.0f; });
+    std::transform(in.begin(), in.end(), input_.begin(),
+                   [](std::int16_t s) { return s / 32768.0f; });
     output_.resize(static_cast<std::size_t>(std::ceil(in.size() * ratio_)) + 16);
     SRC_DATA data{};
     data.data_in = input_.data();
@@ -100,9 +103,9 @@ class RateConverter {
     samples_.clear();
     if (src_process(state_.get(), &data) != 0) return samples_;
     samples_.resize(static_cast<std::size_t>(data.output_frames_gen));
-    std::transform(output_.begin(), output_.begin() + data.output_frames_gen, samples_.begin(), [](float x) {
-      return static_cast<std::int16_t>(std::clamp(x, -1.0f, 1.0f) * 32767.0f);
-    });
+    std::transform(
+        output_.begin(), output_.begin() + data.output_frames_gen, samples_.begin(),
+        [](float x) { return static_cast<std::int16_t>(std::clamp(x, -1.0f, 1.0f) * 32767.0f); });
     return samples_;
   }
 
@@ -115,7 +118,8 @@ class RateConverter {
 
 class SphinxRecogniser final : public Recogniser {
  public:
-  SphinxRecogniser(Decoder decoder, double sample_rate) : decoder_(std::move(decoder)), rate_(sample_rate) {
+  SphinxRecogniser(Decoder decoder, double sample_rate)
+      : decoder_(std::move(decoder)), rate_(sample_rate) {
     ps_start_utt(decoder_.get());
   }
   ~SphinxRecogniser() override { ps_end_utt(decoder_.get()); }
@@ -177,8 +181,8 @@ class SphinxModel final : public Model {
   SphinxModel(std::filesystem::path acoustic, Pronunciations dictionary)
       : acoustic_(std::move(acoustic)), dictionary_(std::move(dictionary)) {}
 
-  Result<std::unique_ptr<Recogniser>> new_recogniser(float sample_rate,
-                                                     const std::vector<std::string>& grammar) const override {
+  Result<std::unique_ptr<Recogniser>> new_recogniser(
+      float sample_rate, const std::vector<std::string>& grammar) const override {
     Decoder decoder = new_decoder(acoustic_);
     if (!decoder) return Error{"could not start speech recogniser"};
     ps_decoder_t* ps = decoder.get();
@@ -211,7 +215,8 @@ class SphinxModel final : public Model {
     fsg->start_state = 0;
     fsg->final_state = 1;
     const int32 logp = logmath_log(lmath, 1.0 / static_cast<double>(words.size()));
-    for (const auto& word : words) fsg_model_trans_add(fsg.get(), 0, 0, logp, fsg_model_word_add(fsg.get(), word.c_str()));
+    for (const auto& word : words)
+      fsg_model_trans_add(fsg.get(), 0, 0, logp, fsg_model_word_add(fsg.get(), word.c_str()));
     fsg_model_null_trans_add(fsg.get(), 0, 1, 0);
     fsg_model_add_silence(fsg.get(), "<sil>", -1, 1.0f);
     return ps_set_fsg(ps, "script", fsg.get()) == 0 && ps_set_search(ps, "script") == 0;
@@ -232,8 +237,10 @@ Result<std::shared_ptr<const Model>> load_sphinx_model(const std::filesystem::pa
   const auto dictionary_file = find_dictionary(folder);
   auto dictionary = dictionary_file ? read_dictionary(*dictionary_file) : std::nullopt;
   // A decoder built once proves the acoustic model loads.
-  if (!dictionary || !is_sphinx_model(folder) || !new_decoder(folder / "am")) return Error{"could not load speech model " + folder.string()};
-  return std::shared_ptr<const Model>(std::make_shared<SphinxModel>(folder / "am", std::move(*dictionary)));
+  if (!dictionary || !is_sphinx_model(folder) || !new_decoder(folder / "am"))
+    return Error{"could not load speech model " + folder.string()};
+  return std::shared_ptr<const Model>(
+      std::make_shared<SphinxModel>(folder / "am", std::move(*dictionary)));
 }
 
 }  // namespace voice

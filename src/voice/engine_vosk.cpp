@@ -15,8 +15,9 @@ namespace {
 #ifdef _WIN32
 std::string system_error_text(DWORD code) {
   char* text = nullptr;
-  FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                 nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
   std::string out = text ? text : "error " + std::to_string(code);
   if (text) LocalFree(text);
   while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
@@ -28,8 +29,8 @@ std::string system_error_text(DWORD code) {
 void* open_library(const std::filesystem::path& file, std::string& error) {
   DWORD previous = 0;
   SetThreadErrorMode(SEM_FAILCRITICALERRORS, &previous);
-  HMODULE handle = LoadLibraryExW(file.c_str(), nullptr,
-                                  LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+  HMODULE handle = LoadLibraryExW(
+      file.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
   const DWORD code = GetLastError();
   SetThreadErrorMode(previous, nullptr);
   if (!handle) error = system_error_text(code);
@@ -86,7 +87,8 @@ Result<std::string> model_path_text(const std::filesystem::path& folder) {
     text = text.substr(4);
   }
   const auto ascii = [](const std::string& s) {
-    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return std::all_of(s.begin(), s.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   };
   if (!ascii(text)) {
     wchar_t buffer[1024];
@@ -121,8 +123,8 @@ class VoskRecogniserImpl final : public Recogniser {
 
   Recognition recognise(std::span<const std::int16_t> samples) override {
     const auto& f = library_->functions();
-    const int status = f.recognizer_accept_waveform_s(handle_, reinterpret_cast<const short*>(samples.data()),
-                                                      static_cast<int>(samples.size()));
+    const int status = f.recognizer_accept_waveform_s(
+        handle_, reinterpret_cast<const short*>(samples.data()), static_cast<int>(samples.size()));
     if (status == 1) return {result_member(f.recognizer_result(handle_), "text"), true};
     return {result_member(f.recognizer_partial_result(handle_), "partial"), false};
   }
@@ -138,15 +140,17 @@ class VoskModelImpl final : public Model {
   VoskModelImpl(std::shared_ptr<VoskLibrary> library, std::shared_ptr<VoskModel> handle)
       : library_(std::move(library)), handle_(std::move(handle)) {}
 
-  Result<std::unique_ptr<Recogniser>> new_recogniser(float sample_rate,
-                                                     const std::vector<std::string>& grammar) const override {
+  Result<std::unique_ptr<Recogniser>> new_recogniser(
+      float sample_rate, const std::vector<std::string>& grammar) const override {
     const std::string text = grammar_json(grammar);
     if (const auto nul = text.find('\0'); nul != std::string::npos) {
       return Error{"nul byte found in provided data at position: " + std::to_string(nul)};
     }
-    VoskRecognizer* handle = library_->functions().recognizer_new_grm(handle_.get(), sample_rate, text.c_str());
+    VoskRecognizer* handle =
+        library_->functions().recognizer_new_grm(handle_.get(), sample_rate, text.c_str());
     if (!handle) return Error{"could not start speech recogniser"};
-    return std::unique_ptr<Recogniser>(std::make_unique<VoskRecogniserImpl>(library_, handle_, handle));
+    return std::unique_ptr<Recogniser>(
+        std::make_unique<VoskRecogniserImpl>(library_, handle_, handle));
   }
 
  private:
@@ -173,13 +177,14 @@ Result<std::shared_ptr<VoskLibrary>> VoskLibrary::load(const std::filesystem::pa
   std::string error;
   if (!resolve(handle, "vosk_set_log_level", f.set_log_level, error)) return Error{error};
   f.set_log_level(-1);
-  const bool all = resolve(handle, "vosk_model_new", f.model_new, error) &&
-                   resolve(handle, "vosk_model_free", f.model_free, error) &&
-                   resolve(handle, "vosk_recognizer_new_grm", f.recognizer_new_grm, error) &&
-                   resolve(handle, "vosk_recognizer_accept_waveform_s", f.recognizer_accept_waveform_s, error) &&
-                   resolve(handle, "vosk_recognizer_result", f.recognizer_result, error) &&
-                   resolve(handle, "vosk_recognizer_partial_result", f.recognizer_partial_result, error) &&
-                   resolve(handle, "vosk_recognizer_free", f.recognizer_free, error);
+  const bool all =
+      resolve(handle, "vosk_model_new", f.model_new, error) &&
+      resolve(handle, "vosk_model_free", f.model_free, error) &&
+      resolve(handle, "vosk_recognizer_new_grm", f.recognizer_new_grm, error) &&
+      resolve(handle, "vosk_recognizer_accept_waveform_s", f.recognizer_accept_waveform_s, error) &&
+      resolve(handle, "vosk_recognizer_result", f.recognizer_result, error) &&
+      resolve(handle, "vosk_recognizer_partial_result", f.recognizer_partial_result, error) &&
+      resolve(handle, "vosk_recognizer_free", f.recognizer_free, error);
   if (!all) return Error{error};  // the library is unloaded with `library`
   return library;
 }
@@ -194,7 +199,8 @@ Result<std::shared_ptr<const Model>> load_vosk_model(std::shared_ptr<VoskLibrary
   if (!handle) return Error{"could not load speech model " + path.value()};
   auto free_model = library->functions().model_free;
   std::shared_ptr<VoskModel> shared(handle, [library, free_model](VoskModel* m) { free_model(m); });
-  return std::shared_ptr<const Model>(std::make_shared<VoskModelImpl>(std::move(library), std::move(shared)));
+  return std::shared_ptr<const Model>(
+      std::make_shared<VoskModelImpl>(std::move(library), std::move(shared)));
 }
 
 }  // namespace voice

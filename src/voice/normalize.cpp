@@ -232,9 +232,9 @@ std::string vocabulary_form(std::string_view piece) {
 namespace {
 
 constexpr std::array<std::string_view, 20> en_units = {
-    "zero",    "one",     "two",       "three",    "four",     "five",    "six",
-    "seven",   "eight",   "nine",      "ten",      "eleven",   "twelve",  "thirteen",
-    "fourteen", "fifteen", "sixteen",  "seventeen", "eighteen", "nineteen"};
+    "zero",     "one",     "two",     "three",     "four",     "five",    "six",
+    "seven",    "eight",   "nine",    "ten",       "eleven",   "twelve",  "thirteen",
+    "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
 constexpr std::array<std::string_view, 10> en_tens = {
     "", "", "twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety"};
 
@@ -260,10 +260,10 @@ std::string en_below_thousand(std::uint64_t v) {
 }
 
 constexpr std::array<std::string_view, 30> es_units = {
-    "cero",        "uno",          "dos",        "tres",        "cuatro",     "cinco",
-    "seis",        "siete",        "ocho",       "nueve",       "diez",       "once",
-    "doce",        "trece",        "catorce",    "quince",      "dieciséis",  "diecisiete",
-    "dieciocho",   "diecinueve",   "veinte",     "veintiuno",   "veintidós",  "veintitrés",
+    "cero",         "uno",         "dos",        "tres",        "cuatro",     "cinco",
+    "seis",         "siete",       "ocho",       "nueve",       "diez",       "once",
+    "doce",         "trece",       "catorce",    "quince",      "dieciséis",  "diecisiete",
+    "dieciocho",    "diecinueve",  "veinte",     "veintiuno",   "veintidós",  "veintitrés",
     "veinticuatro", "veinticinco", "veintiséis", "veintisiete", "veintiocho", "veintinueve"};
 constexpr std::array<std::string_view, 10> es_tens = {
     "", "", "", "treinta", "cuarenta", "cincuenta", "sesenta", "setenta", "ochenta", "noventa"};
@@ -378,7 +378,8 @@ void add_number_piece(Vocabulary& vocabulary, std::string_view piece, Language l
   }
   constexpr std::array<std::string_view, 4> en_extra = {"point", "percent", "and", "hundred"};
   constexpr std::array<std::string_view, 4> es_extra = {"coma", "por", "ciento", "y"};
-  for (const auto word : lang == Language::es ? es_extra : en_extra) vocabulary.add(std::string(word));
+  for (const auto word : lang == Language::es ? es_extra : en_extra)
+    vocabulary.add(std::string(word));
 }
 
 struct NumberParts {
@@ -396,7 +397,8 @@ NumberParts split_number(std::string_view marks_and_digits) {
   return {marks_and_digits.substr(0, mark), marks_and_digits.substr(mark + 1)};
 }
 
-void append_number_tokens(TokenList& list, std::string_view piece, std::uint64_t word, Language lang) {
+void append_number_tokens(TokenList& list, std::string_view piece, std::uint64_t word,
+                          Language lang) {
   const auto push = [&](std::string text) {
     list.tokens.push_back({std::move(text), word, true, lang});
   };
@@ -411,8 +413,9 @@ void append_number_tokens(TokenList& list, std::string_view piece, std::uint64_t
   }
   const auto first = kept.find_first_not_of(",.");
   const auto last = kept.find_last_not_of(",.");
-  const std::string_view trimmed =
-      first == std::string::npos ? std::string_view{} : std::string_view(kept).substr(first, last - first + 1);
+  const std::string_view trimmed = first == std::string::npos
+                                       ? std::string_view{}
+                                       : std::string_view(kept).substr(first, last - first + 1);
 
   const auto parts = split_number(trimmed);
   if (const auto integer = read_digits(parts.integer)) push_number(*integer);
@@ -467,8 +470,9 @@ TokenList build_tokens(std::span<const ScriptWord> words) {
 }
 
 std::size_t start_token(std::span<const ScriptToken> tokens, std::uint64_t start_word) {
-  const auto found = std::find_if(tokens.begin(), tokens.end(),
-                                  [&](const ScriptToken& token) { return token.word >= start_word; });
+  const auto found = std::find_if(tokens.begin(), tokens.end(), [&](const ScriptToken& token) {
+    return token.word >= start_word;
+  });
   return static_cast<std::size_t>(found - tokens.begin());
 }
 

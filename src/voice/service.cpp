@@ -48,7 +48,8 @@ ScriptWord decode_word(const ipc::Args& args, const ipc::Json& record, const std
   const auto& lang = fields.require("lang");
   if (!lang.is_string()) fields.fail("lang", fields.wrong("a text", lang));
   const auto parsed = parse_language(lang.get<std::string>());
-  if (!parsed) fields.fail("lang", "must be \"en\" or \"es\", got \"" + lang.get<std::string>() + "\"");
+  if (!parsed)
+    fields.fail("lang", "must be \"en\" or \"es\", got \"" + lang.get<std::string>() + "\"");
   word.lang = *parsed;
   if (const auto* start = fields.find("sentence_start"); start && !start->is_null()) {
     if (!start->is_boolean()) fields.fail("sentence_start", fields.wrong("a flag", *start));
@@ -83,7 +84,8 @@ StartArgs decode_start_args(const ipc::Args& args) {
     out.device = device->get<std::string>();
   }
   const auto& gate = fields.require("gate");
-  if (!gate.is_number() || !std::isfinite(gate.get<double>())) fields.fail("gate", fields.wrong("a number", gate));
+  if (!gate.is_number() || !std::isfinite(gate.get<double>()))
+    fields.fail("gate", fields.wrong("a number", gate));
   out.gate = static_cast<float>(gate.get<double>());
   if (const auto* words = fields.find("words"); words && !words->is_null()) {
     if (!words->is_array()) fields.fail("words", fields.wrong("a list", *words));
@@ -97,7 +99,8 @@ StartArgs decode_start_args(const ipc::Args& args) {
   return out;
 }
 
-Service::Service(ipc::EventSink& events, ipc::BlockingPool& pool, std::filesystem::path resource_folder)
+Service::Service(ipc::EventSink& events, ipc::BlockingPool& pool,
+                 std::filesystem::path resource_folder)
     : events_(events),
       pool_(pool),
       engine_(std::make_shared<Engine>(std::move(resource_folder))),
@@ -180,7 +183,9 @@ void Service::start(StartArgs args, ipc::Reply reply) {
                     std::move(vocabularies), rate);
   }
 
-  Run run{std::make_shared<ControlQueue>(), std::make_shared<std::atomic<bool>>(false), {},
+  Run run{std::make_shared<ControlQueue>(),
+          std::make_shared<std::atomic<bool>>(false),
+          {},
           std::move(capture.value())};
   try {
     run.worker = std::thread([this, audio, control = run.control, stop = run.stop,
@@ -189,7 +194,8 @@ void Service::start(StartArgs args, ipc::Reply reply) {
         Worker worker(events_, std::move(aligner), engine_recognisers(*engine_));
         run_worker(worker, *audio, *control, *stop, events_);
       } catch (const std::exception& error) {
-        std::fprintf(stderr, "voice: %s\n", error.what());  // reaches no caller; the run stays until stopped
+        std::fprintf(stderr, "voice: %s\n",
+                     error.what());  // reaches no caller; the run stays until stopped
       }
     });
   } catch (const std::system_error& error) {

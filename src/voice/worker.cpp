@@ -35,7 +35,8 @@ std::vector<Control> ControlQueue::take_all() {
 }
 
 RecogniserFactory engine_recognisers(Engine& engine) {
-  return [&engine](Language lang, const Vocabulary& vocabulary, float rate) -> Result<std::unique_ptr<Recogniser>> {
+  return [&engine](Language lang, const Vocabulary& vocabulary,
+                   float rate) -> Result<std::unique_ptr<Recogniser>> {
     auto model = engine.model_for(lang);
     if (!model.ok()) return Error{model.error()};
     return Engine::new_recogniser(*model.value(), rate, vocabulary);
@@ -53,7 +54,8 @@ ipc::Json update_payload(const VoiceUpdate& update) {
           {"wpm", update.wpm ? ipc::Json(wire_number(*update.wpm)) : ipc::Json(nullptr)}};
 }
 
-Worker::Worker(ipc::EventSink& events, std::optional<Aligner> aligner, RecogniserFactory recognisers)
+Worker::Worker(ipc::EventSink& events, std::optional<Aligner> aligner,
+               RecogniserFactory recognisers)
     : events_(events), aligner_(std::move(aligner)), make_recogniser_(std::move(recognisers)) {}
 
 void Worker::apply(const Control& message, std::uint64_t now) {
@@ -91,7 +93,8 @@ void Worker::follow(const AudioChunk& chunk, std::uint64_t now) {
   for (const Language lang : languages) {
     const auto found = recognisers_.find(lang);
     if (found == recognisers_.end()) continue;
-    const Recognition& result = heard.emplace_back(lang, Engine::recognise(*found->second, chunk.samples)).second;
+    const Recognition& result =
+        heard.emplace_back(lang, Engine::recognise(*found->second, chunk.samples)).second;
     queue(aligner_->feed(lang, result.text, result.final, now));
   }
   if (heard_) heard_(chunk.level, heard);
@@ -109,8 +112,9 @@ void Worker::keep_recognisers(const std::vector<Language>& languages) {
     if (recognisers_.contains(lang)) continue;
     const auto vocabulary = state.vocabularies.find(lang);
     const Vocabulary empty;
-    auto made = make_recogniser_(lang, vocabulary != state.vocabularies.end() ? vocabulary->second : empty,
-                                     state.sample_rate);
+    auto made =
+        make_recogniser_(lang, vocabulary != state.vocabularies.end() ? vocabulary->second : empty,
+                         state.sample_rate);
     if (!made.ok()) {
       std::fprintf(stderr, "voice: %s\n", made.error().c_str());  // tried again with the next chunk
       continue;
@@ -119,12 +123,13 @@ void Worker::keep_recognisers(const std::vector<Language>& languages) {
   }
 }
 
-void run_worker(Worker& worker, ChunkQueue& audio, ControlQueue& control, const std::atomic<bool>& stop,
-                ipc::EventSink& events) {
+void run_worker(Worker& worker, ChunkQueue& audio, ControlQueue& control,
+                const std::atomic<bool>& stop, ipc::EventSink& events) {
   const auto started = std::chrono::steady_clock::now();
   const auto now = [started] {
-    return static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count());
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now() - started)
+                                          .count());
   };
   for (;;) {
     for (const auto& message : control.take_all()) worker.apply(message, now());
@@ -138,8 +143,8 @@ void run_worker(Worker& worker, ChunkQueue& audio, ControlQueue& control, const 
   }
 }
 
-void replay_recording(const Wav& wav, Worker& worker, const std::function<void(std::uint64_t)>& at_time,
-                      bool realtime) {
+void replay_recording(const Wav& wav, Worker& worker,
+                      const std::function<void(std::uint64_t)>& at_time, bool realtime) {
   ChunkQueue queue;
   Chunker chunker(wav.rate, wav.channels, queue);
   // At least one frame a block, as the chunker counts: below 20 Hz a 50 ms block holds none.
@@ -159,7 +164,8 @@ void replay_recording(const Wav& wav, Worker& worker, const std::function<void(s
     if (realtime) std::this_thread::sleep_until(started + std::chrono::milliseconds(now));
     // One block makes at most one chunk; a short last block makes none.
     for (auto received = queue.receive_for(std::chrono::milliseconds(0));
-         std::holds_alternative<AudioChunk>(received); received = queue.receive_for(std::chrono::milliseconds(0))) {
+         std::holds_alternative<AudioChunk>(received);
+         received = queue.receive_for(std::chrono::milliseconds(0))) {
       at_time(now);
       worker.on_chunk(std::get<AudioChunk>(received), now);
     }

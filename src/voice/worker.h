@@ -42,8 +42,8 @@ class ControlQueue {
 };
 
 // Builds the recogniser of one language (the engine, or a scripted one in tests).
-using RecogniserFactory =
-    std::function<Result<std::unique_ptr<Recogniser>>(Language lang, const Vocabulary& vocabulary, float rate)>;
+using RecogniserFactory = std::function<Result<std::unique_ptr<Recogniser>>(
+    Language lang, const Vocabulary& vocabulary, float rate)>;
 
 // The real factory: the language's model from the engine's cache, then a grammar recogniser.
 RecogniserFactory engine_recognisers(Engine& engine);
@@ -65,7 +65,9 @@ class Worker {
   void on_chunk(const AudioChunk& chunk, std::uint64_t now);
 
   // Hears every chunk's recognition results (the voice tool's transcripts).
-  void on_heard(std::function<void(float level, const Heard& heard)> listener) { heard_ = std::move(listener); }
+  void on_heard(std::function<void(float level, const Heard& heard)> listener) {
+    heard_ = std::move(listener);
+  }
 
  private:
   void report_level(float level, std::uint64_t now);
@@ -84,14 +86,14 @@ class Worker {
 
 // The "voice" thread's loop: control messages, then up to 200 ms for a chunk;
 // a closed audio queue emits "microphone stopped"; the stop flag ends it quietly.
-void run_worker(Worker& worker, ChunkQueue& audio, ControlQueue& control, const std::atomic<bool>& stop,
-                ipc::EventSink& events);
+void run_worker(Worker& worker, ChunkQueue& audio, ControlQueue& control,
+                const std::atomic<bool>& stop, ipc::EventSink& events);
 
 // Feeds a recording to the worker as the microphone would (mono 50 ms chunks
 // at the file's rate), `now` being the audio time at the end of each chunk;
 // `at_time` hears that time before the chunk is processed. As fast as
 // possible, or paced like a live microphone when `realtime`.
-void replay_recording(const Wav& wav, Worker& worker, const std::function<void(std::uint64_t)>& at_time,
-                      bool realtime);
+void replay_recording(const Wav& wav, Worker& worker,
+                      const std::function<void(std::uint64_t)>& at_time, bool realtime);
 
 }  // namespace voice

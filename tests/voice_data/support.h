@@ -7,10 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace voice_test {
 
@@ -51,8 +50,8 @@ inline std::vector<SpokenWord> say(const std::string& text, const std::filesyste
   std::string quoted = "'";
   for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   quoted += "'";
-  const std::string command = (source_dir() / "tests/voice_data/say.sh").string() + " " + quoted + " '" +
-                              wav.string() + "' > '" + timings + "'";
+  const std::string command = (source_dir() / "tests/voice_data/say.sh").string() + " " + quoted +
+                              " '" + wav.string() + "' > '" + timings + "'";
   std::vector<SpokenWord> words;
   if (std::system(command.c_str()) != 0) return words;
   std::ifstream in(timings);
@@ -69,8 +68,8 @@ inline std::vector<SpokenWord> say(const std::string& text, const std::filesyste
 class VirtualMic {
  public:
   VirtualMic() {
-    const std::string command =
-        (source_dir() / "tests/voice_data/virtual_mic.sh").string() + " start '" + dir_.path().string() + "'";
+    const std::string command = (source_dir() / "tests/voice_data/virtual_mic.sh").string() +
+                                " start '" + dir_.path().string() + "'";
     FILE* out = popen(command.c_str(), "r");
     if (!out) return;
     char line[4096];
@@ -85,8 +84,8 @@ class VirtualMic {
     ready_ = pclose(out) == 0;
   }
   ~VirtualMic() {
-    const std::string command =
-        (source_dir() / "tests/voice_data/virtual_mic.sh").string() + " stop '" + dir_.path().string() + "'";
+    const std::string command = (source_dir() / "tests/voice_data/virtual_mic.sh").string() +
+                                " stop '" + dir_.path().string() + "'";
     std::system(command.c_str());
   }
   VirtualMic(const VirtualMic&) = delete;
