@@ -18,10 +18,12 @@ import { setTimeout as sleep } from 'node:timers/promises';
 import webdriver from 'selenium-webdriver';
 import http from 'selenium-webdriver/http/index.js';
 
+import { APP_IDENTIFIER } from '../ui/buildConfig.js';
+
 export const ROOT = process.env.SP_ROOT ?? path.resolve(import.meta.dirname, '..');
 export const BUILD = process.env.SP_BUILD ?? path.join(ROOT, 'build');
 export const EXECUTABLE = path.join(BUILD, 'bin', 'stelvane-prompter');
-export const IDENTIFIER = 'com.stelvane.prompter';
+export const IDENTIFIER = APP_IDENTIFIER;
 export const MINIBROWSER = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
 
 // --- the display -----------------------------------------------------------

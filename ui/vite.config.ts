@@ -1,9 +1,16 @@
 import react from '@vitejs/plugin-react';
 import { defineConfig } from 'vitest/config';
 
+import { APP_IDENTIFIER, LIBRARY_DATABASE } from './buildConfig.js';
+
 export default defineConfig({
   plugins: [react()],
   base: './',
+  // Read from the core's build configuration (see buildConfig.js).
+  define: {
+    __SP_APP_IDENTIFIER__: JSON.stringify(APP_IDENTIFIER),
+    __SP_LIBRARY_DATABASE__: JSON.stringify(LIBRARY_DATABASE),
+  },
   build: {
     outDir: 'dist',
     emptyOutDir: true,

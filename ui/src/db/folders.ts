@@ -18,6 +18,8 @@ export async function setFolderName(db: DatabaseConnection, id: string, name: st
 
 /** Unfiles the folder's scripts (trashed ones too) first, whether or not foreign keys are enforced. */
 export async function removeFolder(db: DatabaseConnection, id: string): Promise<void> {
-  await db.execute('UPDATE scripts SET folder_id = NULL WHERE folder_id = $1', [id]);
-  await db.execute('DELETE FROM folders WHERE id = $1', [id]);
+  await db.batch([
+    { query: 'UPDATE scripts SET folder_id = NULL WHERE folder_id = $1', values: [id] },
+    { query: 'DELETE FROM folders WHERE id = $1', values: [id] },
+  ]);
 }

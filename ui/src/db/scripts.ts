@@ -97,25 +97,25 @@ export async function copyScript(db: DatabaseConnection, id: string, suffix: str
   const copyId = newId();
   const title = `${source.title} ${suffix}`;
   const now = nowMs();
-  await db.execute(
-    'INSERT INTO scripts (id, title, body, folder_id, language, preset_json, search_text, created_at, updated_at, opened_at) ' +
-      'VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)',
-    [
-      copyId,
-      title,
-      source.body,
-      source.folder_id,
-      source.language,
-      source.preset_json,
-      buildSearchText(title, source.body),
-      now,
-      now,
-      now,
-    ],
-  );
-  await db.execute('INSERT INTO script_tags (script_id, tag_id) SELECT $1, tag_id FROM script_tags WHERE script_id = $2', [
-    copyId,
-    id,
+  await db.batch([
+    {
+      query:
+        'INSERT INTO scripts (id, title, body, folder_id, language, preset_json, search_text, created_at, updated_at, opened_at) ' +
+        'VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)',
+      values: [
+        copyId,
+        title,
+        source.body,
+        source.folder_id,
+        source.language,
+        source.preset_json,
+        buildSearchText(title, source.body),
+        now,
+        now,
+        now,
+      ],
+    },
+    { query: 'INSERT INTO script_tags (script_id, tag_id) SELECT $1, tag_id FROM script_tags WHERE script_id = $2', values: [copyId, id] },
   ]);
   return copyId;
 }
@@ -135,16 +135,20 @@ export async function restoreFromTrash(db: DatabaseConnection, id: string): Prom
  */
 export async function purgeScript(db: DatabaseConnection, id: string): Promise<void> {
   const trashed = 'SELECT id FROM scripts WHERE id = $1 AND deleted_at IS NOT NULL';
-  await db.execute(`DELETE FROM versions WHERE script_id IN (${trashed})`, [id]);
-  await db.execute(`DELETE FROM script_tags WHERE script_id IN (${trashed})`, [id]);
-  await db.execute('DELETE FROM scripts WHERE id = $1 AND deleted_at IS NOT NULL', [id]);
+  await db.batch([
+    { query: `DELETE FROM versions WHERE script_id IN (${trashed})`, values: [id] },
+    { query: `DELETE FROM script_tags WHERE script_id IN (${trashed})`, values: [id] },
+    { query: 'DELETE FROM scripts WHERE id = $1 AND deleted_at IS NOT NULL', values: [id] },
+  ]);
 }
 
 export async function purgeTrash(db: DatabaseConnection): Promise<void> {
   const trashed = 'SELECT id FROM scripts WHERE deleted_at IS NOT NULL';
-  await db.execute(`DELETE FROM versions WHERE script_id IN (${trashed})`);
-  await db.execute(`DELETE FROM script_tags WHERE script_id IN (${trashed})`);
-  await db.execute('DELETE FROM scripts WHERE deleted_at IS NOT NULL');
+  await db.batch([
+    { query: `DELETE FROM versions WHERE script_id IN (${trashed})` },
+    { query: `DELETE FROM script_tags WHERE script_id IN (${trashed})` },
+    { query: 'DELETE FROM scripts WHERE deleted_at IS NOT NULL' },
+  ]);
 }
 
 /** The library script opened (or, never opened, changed) most recently; null when there is none. */

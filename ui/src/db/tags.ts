@@ -35,10 +35,12 @@ export async function listScriptTags(db: DatabaseConnection, scriptId: string): 
 export async function addTagToScript(db: DatabaseConnection, scriptId: string, text: string): Promise<void> {
   const name = normalizeTagName(text);
   if (name === '') return;
-  await db.execute('INSERT OR IGNORE INTO tags (id, name) VALUES ($1, $2)', [newId(), name]);
-  await db.execute('INSERT OR IGNORE INTO script_tags (script_id, tag_id) SELECT $1, id FROM tags WHERE name = $2', [
-    scriptId,
-    name,
+  await db.batch([
+    { query: 'INSERT OR IGNORE INTO tags (id, name) VALUES ($1, $2)', values: [newId(), name] },
+    {
+      query: 'INSERT OR IGNORE INTO script_tags (script_id, tag_id) SELECT $1, id FROM tags WHERE name = $2',
+      values: [scriptId, name],
+    },
   ]);
 }
 

@@ -1,33 +1,42 @@
+import { LIBRARY_DATABASE } from './appConfig';
 import { invoke, isDesktopShell, NOT_IN_SHELL } from './bridge';
+import type { ExecuteResult, SqlValue } from './contract';
 
-/** What `execute` answers: rows changed and the last inserted row id. */
-export interface ExecuteResult {
-  rowsAffected: number;
-  lastInsertId: number;
+export type { ExecuteResult, SqlValue } from './contract';
+export { LIBRARY_DATABASE } from './appConfig';
+
+/** One statement of a batch; `values` take `$1`, `$2`, … in order. */
+export interface BatchStatement {
+  query: string;
+  values?: readonly SqlValue[];
 }
-
-/** A SQL value as it crosses the bridge: INTEGER/REAL as number, TEXT as string, NULL as null. */
-export type SqlValue = string | number | null;
 
 /**
  * The window's handle on the library database. Every query of the
- * repository goes through these two operations, with `$1`, `$2`, …
- * parameters taking `params` in order.
+ * repository goes through these operations, with `$1`, `$2`, … parameters
+ * taking `params` in order.
  */
 export interface DatabaseConnection {
   execute(sql: string, params?: readonly SqlValue[]): Promise<ExecuteResult>;
   select<Row = Record<string, SqlValue>>(sql: string, params?: readonly SqlValue[]): Promise<Row[]>;
+  /**
+   * Runs the statements as one transaction: all of them or, when one fails,
+   * none (the failure names the statement's index). Answers one result per
+   * statement, in order. Transaction statements inside the list are refused.
+   */
+  batch(statements: readonly BatchStatement[]): Promise<ExecuteResult[]>;
 }
-
-/** The library database, as the core's database facility names it. */
-export const LIBRARY_DATABASE = 'sqlite:stelvane-prompter.db';
 
 function connectionTo(db: string): DatabaseConnection {
   return {
-    execute: (query, params = []) =>
-      invoke<ExecuteResult>('sql:execute', { db, query, values: [...params] }),
-    select: <Row>(query: string, params: readonly SqlValue[] = []) =>
-      invoke<Row[]>('sql:select', { db, query, values: [...params] }),
+    execute: (query, params = []) => invoke('sql:execute', { db, query, values: [...params] }),
+    select: async <Row>(query: string, params: readonly SqlValue[] = []) =>
+      (await invoke('sql:select', { db, query, values: [...params] })) as Row[],
+    batch: (statements) =>
+      invoke('sql:batch', {
+        db,
+        statements: statements.map(({ query, values = [] }) => ({ query, values: [...values] })),
+      }),
   };
 }
 

@@ -34,6 +34,38 @@ describe('outside the desktop shell', () => {
   });
 });
 
+describe('the command and event map', () => {
+  // Outside the shell every command rejects, so these run; the compiler is
+  // what this checks: each marked call must fail to type-check.
+  it('lets the compiler refuse unknown names and wrong fields', async () => {
+    const { bridge } = await freshModules();
+    const calls = [
+      // @ts-expect-error a misspelt command
+      bridge.invoke('voice_sek', { word: 1 }),
+      // @ts-expect-error a wrong field name
+      bridge.invoke('voice_seek', { wrd: 1 }),
+      // @ts-expect-error a required argument record left out
+      bridge.invoke('export_scripts'),
+      // @ts-expect-error an extension the core refuses
+      bridge.invoke('export_scripts', { dir: '/tmp', ext: 'TXT', files: [] }),
+      bridge.invoke('window:close'),
+      bridge.invoke('crash_pending'),
+    ];
+    for (const call of calls) await expect(call).rejects.toThrow('must run inside the desktop app');
+
+    const answers: Promise<unknown>[] = [
+      // @ts-expect-error an unknown event
+      bridge.listen('voice-updates', () => {}),
+      // @ts-expect-error a payload field that does not exist
+      bridge.listen('voice-update', (update) => update.index),
+      // @ts-expect-error an event whose payload is required
+      bridge.emit('voice-error'),
+      bridge.emit('overlay-closed'),
+    ];
+    await Promise.all(answers);
+  });
+});
+
 describe('openDatabase', () => {
   let calls: Call[];
   beforeEach(() => {
@@ -58,6 +90,25 @@ describe('openDatabase', () => {
     expect(calls.at(-1)).toEqual({
       cmd: 'sql:execute',
       args: { db: 'sqlite:stelvane-prompter.db', query: 'UPDATE scripts SET title = $2 WHERE id = $1', values: ['a', null] },
+    });
+  });
+
+  it('sends a batch as one command, each statement with its values', async () => {
+    const { database } = await freshModules();
+    const db = await database.openDatabase();
+    await db.batch([
+      { query: 'DELETE FROM script_tags WHERE script_id = $1', values: ['a'] },
+      { query: 'DELETE FROM scripts WHERE deleted_at IS NOT NULL' },
+    ]);
+    expect(calls.at(-1)).toEqual({
+      cmd: 'sql:batch',
+      args: {
+        db: 'sqlite:stelvane-prompter.db',
+        statements: [
+          { query: 'DELETE FROM script_tags WHERE script_id = $1', values: ['a'] },
+          { query: 'DELETE FROM scripts WHERE deleted_at IS NOT NULL', values: [] },
+        ],
+      },
     });
   });
 

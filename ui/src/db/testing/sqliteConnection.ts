@@ -7,7 +7,7 @@ import Database from 'better-sqlite3';
 import { readFileSync } from 'node:fs';
 import { dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import type { DatabaseConnection, ExecuteResult, SqlValue } from '../../shell/database';
+import type { BatchStatement, DatabaseConnection, ExecuteResult, SqlValue } from '../../shell/database';
 
 // A path rather than a file URL: DOM test environments replace the URL class.
 const MIGRATION_PATH = resolve(dirname(fileURLToPath(import.meta.url)), '../../../../src/db/migrations/0001_init.sql');
@@ -31,17 +31,36 @@ export function openTestDatabase(options: TestDatabaseOptions = {}): TestDatabas
   return { connection: connectionOver(raw), raw, close: () => raw.close() };
 }
 
+// The first keyword after white space and comments: a batch is already one
+// transaction, so these would end it early or nest inside it.
+const TRANSACTION_STATEMENT =
+  /^(?:\s|--[^\n]*(?:\n|$)|\/\*[\s\S]*?\*\/)*(?:BEGIN|COMMIT|END|ROLLBACK|SAVEPOINT|RELEASE)\b/i;
+
+/** Answers as the core's facility does, `batch` included: one transaction, all or nothing. */
 function connectionOver(raw: Database.Database): DatabaseConnection {
+  const run = (sql: string, params: readonly SqlValue[]): ExecuteResult => {
+    const result = raw.prepare(sql).run(bindings(sql, params));
+    return { rowsAffected: result.changes, lastInsertId: Number(result.lastInsertRowid) };
+  };
+  const runAll = raw.transaction((statements: readonly BatchStatement[]) =>
+    statements.map(({ query, values = [] }, index) => {
+      try {
+        if (TRANSACTION_STATEMENT.test(query)) throw new Error('transaction statements are not allowed in a batch');
+        return run(query, values);
+      } catch (failure) {
+        throw new Error(`statement ${index}: ${failure instanceof Error ? failure.message : String(failure)}`);
+      }
+    }),
+  );
   return {
-    async execute(sql: string, params: readonly SqlValue[] = []): Promise<ExecuteResult> {
-      const result = raw.prepare(sql).run(bindings(sql, params));
-      return { rowsAffected: result.changes, lastInsertId: Number(result.lastInsertRowid) };
-    },
+    execute: async (sql, params = []) => run(sql, params),
     async select<Row>(sql: string, params: readonly SqlValue[] = []): Promise<Row[]> {
       return raw.prepare(sql).all(bindings(sql, params)) as Row[];
     },
+    batch: async (statements) => runAll(statements),
   };
 }
+
 
 /**
  * `$n` is a named parameter to SQLite, bound by the name "n". The statement

@@ -1,0 +1,2 @@
+export declare const APP_IDENTIFIER: string;
+export declare const LIBRARY_DATABASE: string;

@@ -1,0 +1,154 @@
+/**
+ * Every command the core answers and every event a window can hear, with the
+ * shape of its arguments, its answer and its payload. `invoke`, `listen` and
+ * `emit` take their types from here, so a misspelt name or a wrong field is a
+ * compile error instead of a failure text at run time.
+ */
+
+/** A SQL value as it crosses the bridge: INTEGER/REAL as number, TEXT as string, NULL as null. */
+export type SqlValue = string | number | null;
+
+/** What a write answers: rows changed and the last inserted row id. */
+export interface ExecuteResult {
+  rowsAffected: number;
+  lastInsertId: number;
+}
+
+/** One statement of a batch, with its `$1`, `$2`, … values in order. */
+export interface SqlStatement {
+  query: string;
+  values: SqlValue[];
+}
+
+interface SqlQuery {
+  /** The database name, "sqlite:" and a plain file name. */
+  db: string;
+  query: string;
+  values: SqlValue[];
+}
+
+/** One entry of a file chooser's type list; extensions are without the dot. */
+export interface FileFilter {
+  name: string;
+  extensions: string[];
+}
+
+export interface OpenDialogOptions {
+  directory?: boolean;
+  multiple?: boolean;
+  filters?: FileFilter[];
+  defaultPath?: string;
+  title?: string;
+}
+
+export interface SaveDialogOptions {
+  defaultPath?: string;
+  filters?: FileFilter[];
+  title?: string;
+}
+
+/** One file of a folder export: the script's title as file name, and its text. */
+export interface ExportFile {
+  name: string;
+  contents: string;
+}
+
+export interface CrashReport {
+  id: string;
+  text: string;
+}
+
+export interface Microphone {
+  id: string;
+  name: string;
+  is_default: boolean;
+}
+
+/** A word the recogniser listens for; entry k of the list is word index k. */
+export interface VoiceWord {
+  text: string;
+  lang: 'en' | 'es';
+  sentence_start?: boolean;
+}
+
+export interface VoiceStartArgs {
+  /** The microphone's id, or null for the system default. */
+  device?: string | null;
+  gate: number;
+  words?: VoiceWord[];
+  startWord?: number;
+}
+
+/** Window operations act on the calling window unless `label` names another. */
+interface WindowTarget {
+  label?: string;
+}
+
+type NoArgs = Record<string, never>;
+
+/** Each command: its argument record and what it answers (null for "nothing"). */
+export interface Commands {
+  'sql:load': { args: { db: string }; result: null };
+  'sql:execute': { args: SqlQuery; result: ExecuteResult };
+  'sql:select': { args: SqlQuery; result: Record<string, SqlValue>[] };
+  /** All statements in one transaction, or none of them; one result per statement, in order. */
+  'sql:batch': { args: { db: string; statements: SqlStatement[] }; result: ExecuteResult[] };
+
+  'app:version': { args: NoArgs; result: string };
+  'process:restart': { args: NoArgs; result: null };
+  /** A single path, a list of paths when `multiple`, or null when cancelled. */
+  'dialog:open': { args: { options?: OpenDialogOptions }; result: string | string[] | null };
+  'dialog:save': { args: { options?: SaveDialogOptions }; result: string | null };
+  'opener:open_url': { args: { url: string }; result: null };
+  'event:emit': { args: { event: string; payload: unknown }; result: null };
+
+  'window:show': { args: WindowTarget; result: null };
+  'window:set_focus': { args: WindowTarget; result: null };
+  'window:minimize': { args: WindowTarget; result: null };
+  'window:unminimize': { args: WindowTarget; result: null };
+  'window:set_fullscreen': { args: WindowTarget & { fullscreen: boolean }; result: null };
+  'window:set_resizable': { args: WindowTarget & { resizable: boolean }; result: null };
+  'window:set_content_protected': { args: WindowTarget & { protected: boolean }; result: null };
+  'window:intercept_close': { args: WindowTarget & { intercept: boolean }; result: null };
+  'window:close': { args: WindowTarget; result: null };
+  'window:is_minimized': { args: WindowTarget; result: boolean };
+  'window:is_fullscreen': { args: WindowTarget; result: boolean };
+
+  write_text_file: { args: { path: string; contents: string }; result: null };
+  /** Answers the number of files written. */
+  export_scripts: { args: { dir: string; ext: 'md' | 'txt'; files: ExportFile[] }; result: number };
+
+  crash_enabled: { args: NoArgs; result: boolean };
+  crash_set_enabled: { args: { enabled: boolean }; result: null };
+  crash_pending: { args: NoArgs; result: CrashReport | null };
+  crash_discard: { args: { id: string }; result: null };
+  crash_record: { args: { details: string }; result: null };
+
+  /** Fails with the reason the speech engine cannot run. */
+  voice_available: { args: NoArgs; result: null };
+  voice_devices: { args: NoArgs; result: Microphone[] };
+  voice_start: { args: { args: VoiceStartArgs }; result: null };
+  voice_stop: { args: NoArgs; result: null };
+  voice_seek: { args: { word: number }; result: null };
+  voice_set_gate: { args: { gate: number }; result: null };
+}
+
+export type CommandName = keyof Commands;
+export type CommandArgs<C extends CommandName> = Commands[C]['args'];
+export type CommandResult<C extends CommandName> = Commands[C]['result'];
+
+export type VoiceState = 'silent' | 'following' | 'lost';
+
+/** Each event and its payload. */
+export interface Events {
+  'voice-update': { word: number | null; confidence: number; state: VoiceState; wpm: number | null };
+  /** The loudest chunk's level since the last report; null when it was not a finite number. */
+  'voice-level': { level: number | null };
+  'voice-error': { message: string };
+  /** The user asked to close the window `label`, whose close is intercepted. */
+  'window-close-requested': { label: string };
+  /** The camera overlay window has closed; sent by the overlay itself. */
+  'overlay-closed': null;
+}
+
+export type EventName = keyof Events;
