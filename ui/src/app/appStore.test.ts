@@ -4,7 +4,9 @@ import { getSetting, insertScript, moveToTrash, putSetting } from '../db';
 import { openTestDatabase, type TestDatabase } from '../db/testing/sqliteConnection';
 import { currentLanguage, switchLanguage, systemLanguage } from '../i18n';
 import { GLOBAL_KEYMAP_DEFAULTS, KEYMAP_DEFAULTS } from '../prompter/keymap';
-import { createAppStore, editorCommands, editorHooks, type AppState, type AppStore } from './appStore';
+import type { DatabaseConnection, SqlValue } from '../shell/database';
+import { installFakeShell, type ShellCall as Call } from '../shell/testing/fakeShell';
+import { createAppStore, type AppState, type AppStore } from './appStore';
 import { APPEARANCE_DEFAULTS, PRESET_DEFAULTS } from './presets';
 
 let test: TestDatabase;
@@ -14,9 +16,6 @@ const state = () => store.getState();
 beforeEach(async () => {
   test = openTestDatabase();
   store = createAppStore();
-  editorHooks.beforeLeave = null;
-  editorHooks.flush = null;
-  editorCommands.saveVersion = null;
   await switchLanguage('en');
 });
 
@@ -204,13 +203,44 @@ describe('library list', () => {
   });
 });
 
+describe('refresh', () => {
+  it('keeps the newest list when two answers arrive in reverse order', async () => {
+    await insertScript(test.connection, { title: 'Alpha' });
+    await insertScript(test.connection, { title: 'Beta' });
+    await state().init(test.connection);
+
+    // The list query waits until the test releases it; the others answer at once.
+    const held: (() => void)[] = [];
+    const slow: DatabaseConnection = {
+      ...test.connection,
+      async select<Row>(sql: string, params?: readonly SqlValue[]) {
+        const rows = await test.connection.select<Row>(sql, params);
+        if (sql.includes('AS snippet')) await new Promise<void>((release) => held.push(release));
+        return rows;
+      },
+    };
+    store.setState({ db: slow, query: 'alpha' });
+    const older = state().refresh();
+    store.setState({ query: 'beta' });
+    const newer = state().refresh();
+    await vi.waitFor(() => expect(held).toHaveLength(2));
+
+    held[1]();
+    await newer;
+    expect(state().scripts.map((row) => row.title)).toEqual(['Beta']);
+    held[0]();
+    await older;
+    expect(state().scripts.map((row) => row.title)).toEqual(['Beta']);
+  });
+});
+
 describe('selectScript', () => {
   it('does nothing for the script already current', async () => {
     const id = await insertScript(test.connection, { title: 'A' });
     await state().init(test.connection);
     const before = await test.connection.select('SELECT opened_at FROM scripts');
     const leave = vi.fn(async () => {});
-    editorHooks.beforeLeave = leave;
+    state().attachEditor({ beforeLeave: leave });
 
     await state().selectScript(id);
 
@@ -226,9 +256,11 @@ describe('selectScript', () => {
     const b = await insertScript(test.connection, { title: 'B' });
     await state().init(test.connection);
     const seenDuringLeave: (string | null)[] = [];
-    editorHooks.beforeLeave = async () => {
-      seenDuringLeave.push(state().currentId);
-    };
+    state().attachEditor({
+      beforeLeave: async () => {
+        seenDuringLeave.push(state().currentId);
+      },
+    });
 
     vi.setSystemTime(5_000);
     await state().selectScript(a);
@@ -257,11 +289,33 @@ describe('setPrompterOpen', () => {
     const leave = vi.fn(async () => {
       expect(state().prompterOpen).toBe(false);
     });
-    editorHooks.beforeLeave = leave;
+    state().attachEditor({ beforeLeave: leave });
     await state().setPrompterOpen(true);
     expect([leave.mock.calls.length, state().prompterOpen]).toEqual([1, true]);
     await state().setPrompterOpen(false);
     expect([leave.mock.calls.length, state().prompterOpen]).toEqual([1, false]);
+  });
+});
+
+describe('attachEditor', () => {
+  it('fills the slots and, on detach, empties only those still holding its own functions', async () => {
+    const first = { beforeLeave: vi.fn(async () => {}), flush: vi.fn(async () => {}), saveVersion: vi.fn(async () => {}) };
+    const detachFirst = state().attachEditor(first);
+    expect(state().editorHooks).toEqual({ beforeLeave: first.beforeLeave, flush: first.flush });
+    expect(state().editorCommands.saveVersion).toBe(first.saveVersion);
+
+    // A new editor opens before the old one has closed.
+    const newer = { beforeLeave: vi.fn(async () => {}) };
+    const detachNewer = state().attachEditor(newer);
+    detachFirst();
+    expect(state().editorHooks).toEqual({ beforeLeave: newer.beforeLeave, flush: null });
+    expect(state().editorCommands.saveVersion).toBeNull();
+
+    await state().leaveEditor();
+    expect([newer.beforeLeave.mock.calls.length, first.beforeLeave.mock.calls.length]).toEqual([1, 0]);
+    detachNewer();
+    expect(state().editorHooks.beforeLeave).toBeNull();
+    await expect(state().leaveEditor()).resolves.toBeUndefined();
   });
 });
 
@@ -336,5 +390,37 @@ describe('small actions', () => {
     state().bump('reloadEditor');
     state().setOverlayOpen(true);
     expect(state()).toMatchObject({ dialog: null, focusTitle: 2, focusSearch: 0, reloadEditor: 1, overlayOpen: true });
+  });
+});
+
+describe('openLibrary', () => {
+  let calls: Call[];
+  beforeEach(() => {
+    calls = installFakeShell(({ cmd }) => (cmd === 'sql:select' ? [{ journal_mode: 'wal' }] : null));
+  });
+  afterEach(() => {
+    delete window.__SHELL__;
+  });
+
+  it('loads the library once, switches to WAL, and shares the pending open', async () => {
+    const [first, second] = await Promise.all([state().openLibrary(), state().openLibrary()]);
+    expect(first).toBe(second);
+    expect(await state().openLibrary()).toBe(first);
+    expect(calls).toEqual([
+      { cmd: 'sql:load', args: { db: 'sqlite:stelvane-prompter.db' } },
+      { cmd: 'sql:select', args: { db: 'sqlite:stelvane-prompter.db', query: 'PRAGMA journal_mode = WAL', values: [] } },
+    ]);
+  });
+
+  it('keeps no failed open, so a later call loads again, and each store opens its own', async () => {
+    let loads = 0;
+    installFakeShell(({ cmd }) => {
+      if (cmd === 'sql:load' && ++loads === 1) throw 'database is locked';
+      return [];
+    });
+    await expect(state().openLibrary()).rejects.toThrow('database is locked');
+    await expect(state().openLibrary()).resolves.toBeDefined();
+    await createAppStore().getState().openLibrary();
+    expect(loads).toBe(3);
   });
 });

@@ -1,6 +1,6 @@
 import { createRoot, type Root } from 'react-dom/client';
 
-import { attachDatabase, openDatabase } from '../shell/database';
+import { attachDatabase } from '../shell/database';
 import { createErrorRecorder, installErrorRecording } from './errorRecording';
 import { MainFrame } from './MainFrame';
 import { overlayScriptId } from './overlayRoute';
@@ -27,7 +27,8 @@ export async function startInterface(host: Window, container: HTMLElement): Prom
       await attachDatabase();
       return root;
     }
-    await appStore.getState().init(await openDatabase());
+    const store = appStore.getState();
+    await store.init(await store.openLibrary());
   } catch (failure) {
     console.error('start-up failed:', failure);
     record(failure);

@@ -40,28 +40,16 @@ function connectionTo(db: string): DatabaseConnection {
   };
 }
 
-async function loadLibrary(): Promise<DatabaseConnection> {
+/**
+ * Loads (and on first use migrates) the library and switches it to the WAL
+ * journal. Each call loads again; the window's store shares one open.
+ */
+export async function openDatabase(): Promise<DatabaseConnection> {
   if (!isDesktopShell()) throw new Error(NOT_IN_SHELL);
   await invoke('sql:load', { db: LIBRARY_DATABASE });
   const connection = connectionTo(LIBRARY_DATABASE);
   await connection.select('PRAGMA journal_mode = WAL');
   return connection;
-}
-
-// One connection per window (one document): every caller shares the same
-// pending promise while the database opens. A failed open is not cached, so a
-// later call tries again.
-let opening: Promise<DatabaseConnection> | null = null;
-
-/** The window's connection to the library, loading and migrating it on first use. */
-export function openDatabase(): Promise<DatabaseConnection> {
-  if (!opening) {
-    opening = loadLibrary().catch((failure: unknown) => {
-      opening = null;
-      throw failure;
-    });
-  }
-  return opening;
 }
 
 /**

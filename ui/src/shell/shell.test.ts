@@ -72,17 +72,6 @@ describe('openDatabase', () => {
     calls = installFakeShell(({ cmd }) => (cmd === 'sql:select' ? [{ journal_mode: 'wal' }] : null));
   });
 
-  it('loads the library once, switches to WAL, and shares the pending open', async () => {
-    const { database } = await freshModules();
-    const [first, second] = await Promise.all([database.openDatabase(), database.openDatabase()]);
-    expect(first).toBe(second);
-    expect(await database.openDatabase()).toBe(first);
-    expect(calls).toEqual([
-      { cmd: 'sql:load', args: { db: 'sqlite:stelvane-prompter.db' } },
-      { cmd: 'sql:select', args: { db: 'sqlite:stelvane-prompter.db', query: 'PRAGMA journal_mode = WAL', values: [] } },
-    ]);
-  });
-
   it('sends parameters in order and passes answers through', async () => {
     const { database } = await freshModules();
     const db = await database.openDatabase();
