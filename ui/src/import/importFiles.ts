@@ -7,7 +7,7 @@ import type { LibraryFilter } from '../db/types';
 import { t } from '../i18n';
 import type { MessageKey } from '../i18n';
 import { detectLanguage } from '../script/language';
-import { cleanPastedText, type CleanedText } from './clean';
+import { cleanPastedText, cleanTextInSlices, type CleanedText } from './clean';
 import { decodeTextBytes } from './decode';
 import { docxToHtml } from './docx';
 import { htmlToScript } from './html';
@@ -62,7 +62,7 @@ export async function importOneFile(file: File): Promise<ImportedScript> {
   } catch (failure) {
     throw new ImportError('unreadable', file.name, { cause: failure });
   }
-  const { text: body, truncated } = cleanPastedText(text);
+  const { text: body, truncated } = await cleanTextInSlices(text);
   return { title: titleFromFileName(file.name), body, truncated };
 }
 

@@ -25,7 +25,8 @@ describe('pdfToText on real documents', () => {
       [['Page two.', 700]],
     ]);
     expect(await pdfToText(bytes)).toBe('First line of the talk continues here.\n\nA new paragraph.\n\nPage two.');
-  });
+    // The first test loads pdf.js itself.
+  }, 30_000);
 
   it('imports a .pdf file through the whole path', async () => {
     const bytes = await pdf([[['Hola a todos', 700]]]);

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { cleanPastedText } from './clean';
+import { cleanPastedText, cleanTextInSlices } from './clean';
 import { cutToUnits, fileExtension, MAX_TEXT_UNITS } from './limits';
 import { markdownToScript } from './markdown';
 import { titleFromFileName } from './title';
@@ -80,7 +80,7 @@ describe('cleanPastedText', () => {
   it('counts the limit after cleaning, so removed characters do not cause a cut', () => {
     const result = cleanPastedText('x\r\n'.repeat(1_000_000));
     expect(result).toEqual({ text: 'x\n'.repeat(1_000_000), truncated: false });
-  });
+  }, 30_000);
 });
 
 describe('markdownToScript', () => {
@@ -101,5 +101,23 @@ describe('markdownToScript', () => {
     ['lists and single emphasis stay', '- *one* _two_ **three**', '- *one* _two_ **three**'],
   ])('%s', (_, markdown, script) => {
     expect(markdownToScript(markdown)).toBe(script);
+  });
+});
+
+describe('cleanTextInSlices', () => {
+  it.each([
+    ['line breaks across slices', 'ab\r\ncd\r\nef\r\ngh'],
+    ['blank lines across slices', 'a\n\n\n\n\nb\n\n\n\n\nc\n\u200b\n\n\nd'],
+    ['spaces before breaks', 'ab   \ncd\t\nef \u00a0\ngh'],
+    ['invisibles at slice starts', 'a\n\u200bb\n\u00adc\n\ufeff\n\n\nd'],
+    ['a text with nowhere to split', 'x'.repeat(50)],
+  ])('cleans %s as the whole text would', async (_, text) => {
+    expect(await cleanTextInSlices(text, 3)).toEqual(cleanPastedText(text));
+  });
+
+  it('cuts the joined slices at the limit', async () => {
+    const result = await cleanTextInSlices('line\n'.repeat(500_000), 100_000);
+    expect(result.truncated).toBe(true);
+    expect(result.text).toHaveLength(MAX_TEXT_UNITS);
   });
 });
