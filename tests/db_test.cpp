@@ -93,11 +93,14 @@ void change(const fs::path& file, const std::string& sql) {
   ASSERT_TRUE(done.ok()) << sql << ": " << done.error();
 }
 
-// Every schema object the migration made, by type and name.
+// Every schema object of version 1, by type and name (the search index of
+// version 2 and the objects it makes for itself are left out).
 Json schema_objects(const fs::path& file) {
   return inspect(file,
                  "SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%'"
-                 " AND name <> '_migrations' AND tbl_name <> '_migrations' ORDER BY type, name");
+                 " AND name <> '_migrations' AND tbl_name <> '_migrations'"
+                 " AND tbl_name NOT LIKE 'scripts_search%' AND name NOT LIKE 'scripts_search%'"
+                 " ORDER BY type, name");
 }
 
 class DbTest : public testing::Test {
@@ -139,28 +142,58 @@ TEST_F(DbTest, FirstLoadCreatesFolderFileAndSchema) {
     {"type": "trigger", "name": "versions_keep_50"}])"));
   EXPECT_EQ(library.rows("SELECT count(*) AS n FROM settings"), Json::parse(R"([{"n": 0}])"));
 
-  const auto records =
-      library.rows("SELECT version, description, checksum, success FROM _migrations");
-  ASSERT_EQ(records.size(), 1u);
+  const auto records = library.rows(
+      "SELECT version, description, checksum, success FROM _migrations ORDER BY version");
+  ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0]["version"], 1);
   EXPECT_EQ(records[0]["description"], "init");
   EXPECT_EQ(records[0]["success"], 1);
   EXPECT_EQ(records[0]["checksum"], db::checksum(db::library_migrations().at(0).sql));
   EXPECT_EQ(records[0]["checksum"].get<std::string>().size(), 64u);
+  EXPECT_EQ(records[1]["version"], 2);
+  EXPECT_EQ(records[1]["description"], "search index");
+  EXPECT_EQ(records[1]["success"], 1);
 }
 
 TEST_F(DbTest, EmbeddedMigrationIsTheRepositoryFile) {
   const auto migrations = db::library_migrations();
-  ASSERT_EQ(migrations.size(), 1u);
+  ASSERT_EQ(migrations.size(), 2u);
   EXPECT_EQ(migrations[0].version, 1);
   EXPECT_EQ(migrations[0].description, "init");
   const char* source_dir = std::getenv("SP_SOURCE_DIR");
   ASSERT_NE(source_dir, nullptr) << "SP_SOURCE_DIR names the repository (ctest sets it)";
   EXPECT_EQ(migrations[0].sql,
             file_bytes(fs::path(source_dir) / "src/db/migrations/0001_init.sql"));
+  EXPECT_EQ(migrations[1].version, 2);
+  EXPECT_EQ(migrations[1].description, "search index");
+  EXPECT_EQ(migrations[1].sql,
+            file_bytes(fs::path(source_dir) / "src/db/migrations/0002_search_index.sql"));
   // The well-known SHA-256 of "abc": the checksum is a real SHA-256, not a home-made hash.
   EXPECT_EQ(db::checksum("abc"),
             "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
+TEST_F(DbTest, ALibraryOfVersionOneGetsTheSearchIndexInPlace) {
+  {
+    Library first(data, {db::library_migrations().at(0)});
+    ASSERT_TRUE(first.load().ok);
+    ASSERT_TRUE(first
+                    .execute("INSERT INTO scripts (id, title, search_text, created_at, updated_at)"
+                             " VALUES ($1, $2, $3, $4, $4)",
+                             {"s1", "Keynote", "keynote\nwelcome everyone", 1700000000001})
+                    .ok);
+  }
+  Library upgraded(data);
+  const auto loaded = upgraded.load();
+  ASSERT_TRUE(loaded.ok) << loaded.value;
+  EXPECT_EQ(upgraded.rows("SELECT version FROM _migrations ORDER BY version"),
+            Json::parse(R"([{"version": 1}, {"version": 2}])"));
+  const std::string found =
+      "SELECT s.id FROM scripts s WHERE s.rowid IN"
+      " (SELECT rowid FROM scripts_search WHERE scripts_search MATCH $1)";
+  EXPECT_EQ(upgraded.rows(found, {"\"come every\""}), Json::parse(R"([{"id": "s1"}])"));
+  ASSERT_TRUE(upgraded.execute("UPDATE scripts SET search_text = 'other' WHERE id = 's1'").ok);
+  EXPECT_EQ(upgraded.rows(found, {"\"every\""}), Json::array());
 }
 
 TEST_F(DbTest, LaterLoadInTheSameProcessReusesTheConnection) {
@@ -215,9 +248,9 @@ TEST_F(DbTest, LoadRefusesADatabaseItMustNotTouch) {
       {"written by a later version",
        [](DbTest& t) {
          t.migrated_earlier();
-         change(t.file, "INSERT INTO _migrations VALUES (2, 'later', 'x', 1, 0)");
+         change(t.file, "INSERT INTO _migrations VALUES (3, 'later', 'x', 1, 0)");
        },
-       prefix + "it records migration 2, which this program does not have"},
+       prefix + "it records migration 3, which this program does not have"},
       {"migrated from other SQL",
        [](DbTest& t) {
          t.migrated_earlier();

@@ -4,11 +4,14 @@
 
 namespace db {
 namespace embedded {
-extern const std::string_view kMigration0001Init;  // generated at build time
-}
+// Generated at build time from migrations/*.sql.
+extern const std::string_view kMigration0001;
+extern const std::string_view kMigration0002;
+}  // namespace embedded
 
 std::vector<Migration> library_migrations() {
-  return {{1, "init", std::string(embedded::kMigration0001Init)}};
+  return {{1, "init", std::string(embedded::kMigration0001)},
+          {2, "search index", std::string(embedded::kMigration0002)}};
 }
 
 }  // namespace db

@@ -11,7 +11,8 @@ struct Migration {
   std::string sql;
 };
 
-// The library database's migrations: {1, "init", migrations/0001_init.sql}.
+// The library database's migrations, in order: {1, "init", migrations/0001_init.sql}
+// and {2, "search index", migrations/0002_search_index.sql}.
 std::vector<Migration> library_migrations();
 
 }  // namespace db

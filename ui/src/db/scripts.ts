@@ -1,5 +1,5 @@
 import type { DatabaseConnection, SqlValue } from '../shell/database';
-import { buildSearchClause, buildSearchText } from './search';
+import { buildIndexedSearchClause, buildSearchText } from './search';
 import { newId, nowMs } from './stamps';
 import type { ExportRow, LibraryFilter, ScriptLanguage, ScriptListRow, ScriptRow } from './types';
 
@@ -46,7 +46,7 @@ export async function listScripts(db: DatabaseConnection, filter: LibraryFilter,
   if (filter.kind === 'unfiled') conditions.push('folder_id IS NULL');
   if (filter.kind === 'tag') addCondition('id IN (SELECT script_id FROM script_tags WHERE tag_id = ?)', filter.tagId);
 
-  const search = buildSearchClause(query, params.length + 1);
+  const search = buildIndexedSearchClause(query, params.length + 1);
   if (search.clause !== '') {
     conditions.push(search.clause);
     params.push(...search.params);

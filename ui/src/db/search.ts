@@ -26,12 +26,45 @@ export interface SearchClause {
  * only themselves.
  */
 export function buildSearchClause(query: string, firstParam = 1): SearchClause {
-  const terms = foldSearchText(query)
+  return likeClause(searchTerms(query), firstParam);
+}
+
+/** The folded query split at white space: the first eight terms. */
+function searchTerms(query: string): string[] {
+  return foldSearchText(query)
     .split(WHITE_SPACE)
     .filter((term) => term !== '')
     .slice(0, MAX_TERMS);
+}
+
+function likeClause(terms: readonly string[], firstParam: number): SearchClause {
   return {
     clause: terms.map((_, i) => `scripts.search_text LIKE $${firstParam + i} ESCAPE '\\'`).join(' AND '),
     params: terms.map((term) => `%${term.replace(/[\\%_]/g, '\\$&')}%`),
+  };
+}
+
+/** The trigram index finds only terms of three characters or more. */
+const INDEXED_TERM_CHARS = 3;
+
+/**
+ * `buildSearchClause` narrowed first by the trigram index of the script
+ * texts: scripts holding every term of three or more characters are found
+ * through the index, and the LIKE conditions then decide exactly as the plain
+ * scan does. Shorter terms cannot be looked up, so a query of only those is
+ * the plain scan.
+ */
+export function buildIndexedSearchClause(query: string, firstParam = 1): SearchClause {
+  const terms = searchTerms(query);
+  const search = likeClause(terms, firstParam);
+  const phrases = terms
+    .filter((term) => [...term].length >= INDEXED_TERM_CHARS)
+    .map((term) => `"${term.replace(/"/g, '""')}"`);
+  if (phrases.length === 0) return search;
+  return {
+    clause:
+      `scripts.rowid IN (SELECT rowid FROM scripts_search WHERE scripts_search MATCH $${firstParam + search.params.length}) AND ` +
+      search.clause,
+    params: [...search.params, phrases.join(' ')],
   };
 }

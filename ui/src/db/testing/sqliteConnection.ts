@@ -1,16 +1,22 @@
 /**
  * Test-only: a `DatabaseConnection` over better-sqlite3 holding the very
- * migration the core applies, answering as the core's facility does
+ * migrations the core applies, answering as the core's facility does
  * (integers as numbers, TEXT as strings, NULL as null).
  */
 import Database from 'better-sqlite3';
-import { readFileSync } from 'node:fs';
+import { readdirSync, readFileSync } from 'node:fs';
 import { dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import type { BatchStatement, DatabaseConnection, ExecuteResult, SqlValue } from '../../shell/database';
 
 // A path rather than a file URL: DOM test environments replace the URL class.
-const MIGRATION_PATH = resolve(dirname(fileURLToPath(import.meta.url)), '../../../../src/db/migrations/0001_init.sql');
+const MIGRATIONS_DIR = resolve(dirname(fileURLToPath(import.meta.url)), '../../../../src/db/migrations');
+
+/** Every migration file, in version order, as the core applies them. */
+export const MIGRATION_FILES = readdirSync(MIGRATIONS_DIR)
+  .filter((name) => name.endsWith('.sql'))
+  .sort()
+  .map((name) => resolve(MIGRATIONS_DIR, name));
 
 export interface TestDatabase {
   connection: DatabaseConnection;
@@ -27,7 +33,7 @@ export interface TestDatabaseOptions {
 export function openTestDatabase(options: TestDatabaseOptions = {}): TestDatabase {
   const raw = new Database(':memory:');
   raw.pragma(`foreign_keys = ${options.foreignKeys === false ? 'OFF' : 'ON'}`);
-  raw.exec(readFileSync(MIGRATION_PATH, 'utf8'));
+  for (const file of MIGRATION_FILES) raw.exec(readFileSync(file, 'utf8'));
   return { connection: connectionOver(raw), raw, close: () => raw.close() };
 }
 
