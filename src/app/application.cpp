@@ -55,7 +55,7 @@ Application::Start Application::build() {
   web_ = std::make_unique<shell::WebContext>(
       options_.ui_dir ? shell::directory_ui_files(*options_.ui_dir) : shell::embedded_ui_files(),
       options_.automation);
-  windows_ = std::make_unique<Windows>(*web_, bridge_, [] { shell::quit_event_loop(); });
+  windows_ = std::make_unique<WindowSet>(*web_, bridge_, [] { shell::quit_event_loop(); });
   register_process_commands(router_, [this] { return restart(); });
   register_dialog_commands(router_, *windows_, bridge_);
   register_opener_commands(router_, *windows_, bridge_);

@@ -6,7 +6,7 @@
 
 #include "app/options.h"
 #include "app/process_values.h"
-#include "app/windows.h"
+#include "app/window_set.h"
 #include "ipc/blocking_pool.h"
 #include "ipc/router.h"
 #include "shell/bridge.h"
@@ -57,7 +57,7 @@ class Application {
   std::unique_ptr<voice::Service> voice_;
 #endif
   std::unique_ptr<shell::WebContext> web_;
-  std::unique_ptr<Windows> windows_;
+  std::unique_ptr<WindowSet> windows_;
 };
 
 }  // namespace app

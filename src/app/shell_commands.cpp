@@ -84,7 +84,7 @@ Fields options_of(const Args& args) {
 }
 
 // The window an operation names, by default the one that sent the command.
-shell::Window& target(const Args& args, const Windows& windows, const shell::Bridge& bridge) {
+shell::Window& target(const Args& args, const WindowSet& windows, const shell::Bridge& bridge) {
   const auto label = args.optional_text("label");
   const auto chosen = label ? label : bridge.calling_window();
   if (!chosen) args.fail("label", "is missing and the command does not come from a window");
@@ -94,7 +94,7 @@ shell::Window& target(const Args& args, const Windows& windows, const shell::Bri
 }
 
 // The calling window, as the parent of a dialog; none when it is gone.
-shell::Window* caller(const Windows& windows, const shell::Bridge& bridge) {
+shell::Window* caller(const WindowSet& windows, const shell::Bridge& bridge) {
   const auto label = bridge.calling_window();
   return label ? windows.find(*label) : nullptr;
 }
@@ -126,7 +126,7 @@ void register_process_commands(ipc::Router& router,
   });
 }
 
-void register_dialog_commands(ipc::Router& router, const Windows& windows,
+void register_dialog_commands(ipc::Router& router, const WindowSet& windows,
                               const shell::Bridge& bridge) {
   router.add("dialog:open", [&windows, &bridge](const Args& args, Reply reply) {
     const Fields fields = options_of(args);
@@ -151,7 +151,7 @@ void register_dialog_commands(ipc::Router& router, const Windows& windows,
   });
 }
 
-void register_opener_commands(ipc::Router& router, const Windows& windows,
+void register_opener_commands(ipc::Router& router, const WindowSet& windows,
                               const shell::Bridge& bridge) {
   router.add("opener:open_url", [&windows, &bridge](const Args& args, Reply reply) {
     const auto url = args.text("url");
@@ -162,7 +162,7 @@ void register_opener_commands(ipc::Router& router, const Windows& windows,
   });
 }
 
-void register_window_commands(ipc::Router& router, const Windows& windows,
+void register_window_commands(ipc::Router& router, const WindowSet& windows,
                               const shell::Bridge& bridge) {
   // Each operation: find the window (failing clearly), act, answer.
   const auto add = [&](std::string name, std::function<Json(const Args&, shell::Window&)> act) {

@@ -1,7 +1,7 @@
 #pragma once
 #include <functional>
 
-#include "app/windows.h"
+#include "app/window_set.h"
 #include "ipc/router.h"
 #include "shell/bridge.h"
 
@@ -43,11 +43,11 @@ namespace app {
 void register_app_commands(ipc::Router& router);
 void register_process_commands(ipc::Router& router,
                                std::function<std::optional<std::string>()> restart);
-void register_dialog_commands(ipc::Router& router, const Windows& windows,
+void register_dialog_commands(ipc::Router& router, const WindowSet& windows,
                               const shell::Bridge& bridge);
-void register_opener_commands(ipc::Router& router, const Windows& windows,
+void register_opener_commands(ipc::Router& router, const WindowSet& windows,
                               const shell::Bridge& bridge);
-void register_window_commands(ipc::Router& router, const Windows& windows,
+void register_window_commands(ipc::Router& router, const WindowSet& windows,
                               const shell::Bridge& bridge);
 void register_event_commands(ipc::Router& router, shell::Bridge& bridge);
 

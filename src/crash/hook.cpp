@@ -20,8 +20,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/fd.h"
 #include "crash/store.h"
-#include "export/fd.h"
 
 // Everything a signal handler touches is prepared at install time in fixed
 // buffers; the handler itself only calls async-signal-safe functions
@@ -30,8 +30,8 @@
 namespace crash {
 namespace {
 
-using file_export::UniqueFd;
-using file_export::write_all;
+using base::UniqueFd;
+using base::write_all;
 
 constexpr std::array kFatalSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr int kMaxFrames = 64;

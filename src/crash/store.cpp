@@ -7,7 +7,7 @@
 #include <chrono>
 
 #include "app/config.h"
-#include "export/fd.h"
+#include "base/fd.h"
 
 namespace crash {
 namespace {
@@ -39,9 +39,9 @@ std::string now_milliseconds() {
 // Reports are written in place (not through a temporary file): the name is
 // new for every millisecond, so there is no earlier file to protect.
 std::error_code write_file(const std::filesystem::path& path, std::string_view contents) {
-  file_export::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  base::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (!fd.valid()) return system_error(errno);
-  if (const int code = file_export::write_all(fd.get(), contents.data(), contents.size()))
+  if (const int code = base::write_all(fd.get(), contents.data(), contents.size()))
     return system_error(code);
   if (const int code = fd.close()) return system_error(code);
   return {};
