@@ -1,5 +1,6 @@
 #include "ipc/record.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ipc {
@@ -94,16 +95,13 @@ std::vector<Record> Record::records(std::string_view key) const {
 }
 
 std::vector<std::string> Record::texts(std::string_view key) const {
-  const Json& list = require(key, "a list", is_list);
-  std::vector<std::string> items;
-  items.reserve(list.size());
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    if (!list[i].is_string()) {
-      args_->fail(path_of(key) + "[" + std::to_string(i) + "]", wrong_type("a text", list[i]));
-    }
-    items.push_back(list[i].get<std::string>());
-  }
-  return items;
+  const Json* list = find(key);
+  const auto all_texts = [](const Json& items) {
+    return std::all_of(items.begin(), items.end(),
+                       [](const Json& item) { return item.is_string(); });
+  };
+  if (!list || !list->is_array() || !all_texts(*list)) fail(key, "must be a list of texts");
+  return list->get<std::vector<std::string>>();
 }
 
 std::optional<std::string> Record::optional_text(std::string_view key) const {

@@ -36,7 +36,7 @@ class Record {
   double number(std::string_view key) const;  // finite
   Record record(std::string_view key) const;
   std::vector<Record> records(std::string_view key) const;     // a list of records
-  std::vector<std::string> texts(std::string_view key) const;  // a list of texts
+  std::vector<std::string> texts(std::string_view key) const;  // fails as "a list of texts"
 
   std::optional<std::string> optional_text(std::string_view key) const;
   std::optional<bool> optional_flag(std::string_view key) const;
