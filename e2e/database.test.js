@@ -74,3 +74,25 @@ test('a data folder that is not writable gives the error screen, not a crash', {
     await profile.dispose();
   }
 });
+
+test('a relative XDG_DATA_HOME is ignored: the library lives in the default data folder', { timeout: 120000 }, async () => {
+  const profile = await makeProfile();
+  try {
+    profile.env.XDG_DATA_HOME = 'relative/data';
+    const defaultFolder = path.join(profile.env.HOME, '.local', 'share', path.basename(profile.dataFolder));
+    const { app, failure } = await startAndSettle(profile);
+    try {
+      assert.equal(failure, null);
+      assert.deepEqual(await app.invoke('sql:select', { db: 'sqlite:stelvane-prompter.db', query: 'SELECT 1 AS one', values: [] }), {
+        ok: true,
+        value: [{ one: 1 }],
+      });
+    } finally {
+      await app.quit();
+    }
+    assert.equal(existsSync(path.join(defaultFolder, 'stelvane-prompter.db')), true);
+    assert.equal(existsSync(profile.dataFolder), false);
+  } finally {
+    await profile.dispose();
+  }
+});
