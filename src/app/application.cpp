@@ -29,7 +29,11 @@ std::filesystem::path resource_folder() {
 Application::Application(Options options, std::vector<std::string> arguments)
     : options_(std::move(options)), arguments_(std::move(arguments)) {}
 
-Application::~Application() = default;
+Application::~Application() {
+  // Closing may still wait for the database or voice threads to stop; a new
+  // start in the meantime must find the guard free and open its own window.
+  instance_.reset();
+}
 
 Application::Start Application::build() {
   // 1. The single-instance guard: a later start only brings us to the front.

@@ -37,6 +37,7 @@ inline constexpr std::array kCommandTable = {
     CommandRight{"sql:load", Reach::MainAndOverlay},
     CommandRight{"sql:execute", Reach::MainAndOverlay},
     CommandRight{"sql:select", Reach::MainAndOverlay},
+    CommandRight{"sql:batch", Reach::MainAndOverlay},
     // voice-follow
     CommandRight{"voice_available", Reach::MainAndOverlay},
     CommandRight{"voice_devices", Reach::MainAndOverlay},
