@@ -22,10 +22,6 @@ struct TableRouter {
         reply.ok();
       });
     }
-    router.add("sql:batch", [this](const ipc::Args&, ipc::Reply reply) {  // not in the table
-      ran.insert("sql:batch");
-      reply.ok();
-    });
     app::enforce_command_table(router);
   }
 
@@ -52,15 +48,14 @@ TEST(CommandTable, TheMainWindowMayCallEverything) {
   for (const auto& right : app::kCommandTable) {
     EXPECT_TRUE(table.call("main", right.name).first) << right.name;
   }
-  EXPECT_TRUE(table.call("main", "sql:batch").first);
-  EXPECT_EQ(table.ran.size(), app::kCommandTable.size() + 1);
+  EXPECT_EQ(table.ran.size(), app::kCommandTable.size());
 }
 
 TEST(CommandTable, TheOverlayIsRefusedWhatItDoesNotNeedAndNothingRuns) {
   const std::string_view refused[] = {"write_text_file", "export_scripts",    "dialog:open",
                                       "dialog:save",     "opener:open_url",   "process:restart",
                                       "crash_enabled",   "crash_set_enabled", "crash_pending",
-                                      "crash_discard",   "crash_record",      "sql:batch"};
+                                      "crash_discard",   "crash_record"};
   TableRouter table;
   for (const auto command : refused) {
     const auto [ok, value] = table.call("overlay", command);
@@ -69,9 +64,10 @@ TEST(CommandTable, TheOverlayIsRefusedWhatItDoesNotNeedAndNothingRuns) {
   }
   EXPECT_TRUE(table.ran.empty());
 
-  const std::string_view allowed[] = {
-      "sql:load",       "sql:execute",  "sql:select",       "voice_start", "voice_stop",
-      "voice_set_gate", "window:close", "window:set_focus", "event:emit",  "app:version"};
+  const std::string_view allowed[] = {"sql:load",       "sql:execute",  "sql:select",
+                                      "sql:batch",      "voice_start",  "voice_stop",
+                                      "voice_set_gate", "window:close", "window:set_focus",
+                                      "event:emit",     "app:version"};
   for (const auto command : allowed) EXPECT_TRUE(table.call("overlay", command).first) << command;
   EXPECT_EQ(table.ran.size(), std::size(allowed));
 }
