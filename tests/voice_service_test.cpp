@@ -174,16 +174,16 @@ class ScriptedRecogniser : public Recogniser {
 
 AudioChunk chunk_at(float level) { return AudioChunk{std::vector<std::int16_t>(800, 0), level}; }
 
-Aligner english_aligner(const std::vector<std::string>& words, float gate) {
+Following english_following(const std::vector<std::string>& words, float gate) {
   std::vector<ScriptWord> script;
   for (const auto& w : words) script.push_back({w, Language::en, script.empty()});
-  return Aligner(build_tokens(script), 0, gate, "", build_vocabulary(script), 16000.0f);
+  return {Aligner(build_tokens(script), 0, gate), build_vocabulary(script), 16000.0f};
 }
 
 TEST(Worker, ScriptedRecogniserMovesThePositionAndLevelsAreThrottled) {
   RecordingSink sink;
   int made = 0;
-  Worker worker(sink, english_aligner({"Hello", "world,", "this", "is", "a", "test."}, 0.01f),
+  Worker worker(sink, english_following({"Hello", "world,", "this", "is", "a", "test."}, 0.01f),
                 [&made](Language, const Vocabulary& vocabulary,
                         float) -> Result<std::unique_ptr<Recogniser>> {
                   ++made;
@@ -220,7 +220,7 @@ TEST(Worker, SeekAndGateReachTheAlignerAndFailedRecognisersAreRetried) {
   RecordingSink sink;
   int attempts = 0;
   Worker worker(
-      sink, english_aligner({"one", "two", "three", "four"}, 0.5f),
+      sink, english_following({"one", "two", "three", "four"}, 0.5f),
       [&attempts](Language, const Vocabulary&, float) -> Result<std::unique_ptr<Recogniser>> {
         if (++attempts < 3) return Error{"could not start speech recogniser"};
         return std::unique_ptr<Recogniser>(
@@ -347,8 +347,8 @@ TEST(ReplaySlow, FollowsASynthesisedReadingToTheEnd) {
   ASSERT_TRUE(engine.model_for(Language::en).ok());
   RecordingSink sink;
   Worker worker(sink,
-                Aligner(build_tokens(script), 0, 0.01f, engine.models_root(),
-                        build_vocabulary(script), static_cast<float>(wav.value().rate)),
+                Following{Aligner(build_tokens(script), 0, 0.01f), build_vocabulary(script),
+                          static_cast<float>(wav.value().rate)},
                 engine_recognisers(engine));
   std::vector<std::uint64_t> times;
   replay_recording(

@@ -169,7 +169,7 @@ void Service::start(StartArgs args, ipc::Reply reply) {
   if (!capture.ok()) return reply.fail(capture.error());
   const auto rate = static_cast<float>(capture.value()->rate());
 
-  std::optional<Aligner> aligner;
+  std::optional<Following> following;
   if (!args.words.empty()) {
     auto vocabularies = build_vocabulary(args.words);
     for (const auto& [lang, vocabulary] : vocabularies) {
@@ -179,8 +179,8 @@ void Service::start(StartArgs args, ipc::Reply reply) {
         return reply.fail(model.error());
       }
     }
-    aligner.emplace(build_tokens(args.words), args.start_word, args.gate, engine_->models_root(),
-                    std::move(vocabularies), rate);
+    following.emplace(Aligner(build_tokens(args.words), args.start_word, args.gate),
+                      std::move(vocabularies), rate);
   }
 
   Run run{std::make_shared<ControlQueue>(),
@@ -189,9 +189,9 @@ void Service::start(StartArgs args, ipc::Reply reply) {
           std::move(capture.value())};
   try {
     run.worker = std::thread([this, audio, control = run.control, stop = run.stop,
-                              aligner = std::move(aligner)]() mutable {
+                              following = std::move(following)]() mutable {
       try {
-        Worker worker(events_, std::move(aligner), engine_recognisers(*engine_));
+        Worker worker(events_, std::move(following), engine_recognisers(*engine_));
         run_worker(worker, *audio, *control, *stop, events_);
       } catch (const std::exception& error) {
         std::fprintf(stderr, "voice: %s\n",
