@@ -2,6 +2,7 @@
 // queue's drop policy and its two threads, the callback path's freedom from
 // allocation, and real capture from a PulseAudio virtual microphone.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -271,6 +272,38 @@ TEST(LostMicrophoneSlow, ClosesTheQueueWhenTheStreamDies) {
         queue->receive_for(std::chrono::milliseconds(200)));
   }
   EXPECT_TRUE(closed);
+}
+
+// A test process that is killed runs no destructor; its sound server must
+// end all the same.
+TEST(VirtualMicSlow, TheSoundServerEndsWhenTheTestProcessIsKilled) {
+  // The statement runs in a fresh run of this program that repeats the test
+  // from the top; it records its server where this process will look.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto record_file = [](pid_t test) {
+    return std::filesystem::path(testing::TempDir()) /
+           ("virtual_mic_server_" + std::to_string(test));
+  };
+  EXPECT_EXIT(
+      {
+        voice_test::VirtualMic mic;
+        std::ofstream(record_file(getppid()))
+            << mic.server() << " " << mic.folder().string() << "\n";
+        if (mic.ready()) raise(SIGKILL);
+      },
+      testing::KilledBySignal(SIGKILL), "");
+  pid_t server = 0;
+  std::string folder;
+  std::ifstream(record_file(getpid())) >> server >> folder;
+  std::filesystem::remove(record_file(getpid()));
+  ASSERT_GT(server, 0);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (kill(server, 0) == 0 && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_NE(kill(server, 0), 0) << "the sound server outlived its test";
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);  // the killed process could not remove it
 }
 
 }  // namespace
