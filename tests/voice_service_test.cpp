@@ -428,6 +428,25 @@ TEST_F(ServiceSlow, MissingModelFailsTheStartAndClosesTheMicrophone) {
   EXPECT_TRUE(devices.value[0]["is_default"].is_boolean());
 }
 
+// A damaged model (PocketSphinx's loader crashes on a cut mdef) fails the
+// start with a text, and the program goes on: a microphone test still runs.
+TEST_F(ServiceSlow, DamagedModelFailsTheStartAndTheProgramGoesOn) {
+  voice_test::ScratchDir dir;
+  voice_test::damaged_model(dir.path(), "mdef");
+  Service service(sink_, pool_, dir.path());
+  ipc::Router router;
+  service.register_commands(router);
+  const ipc::Json english = {
+      {"args", {{"gate", 0.01}, {"words", words_json({{"Hello", "en"}, {"world", "en"}})}}}};
+  const auto answer = call(router, "voice_start", english);
+  EXPECT_FALSE(answer.ok);
+  EXPECT_EQ(answer.value, "could not load speech model " + (dir.path() / "models/en").string());
+  EXPECT_EQ(threads_named("mic"), 0);
+  ASSERT_TRUE(call(router, "voice_start", {{"args", {{"gate", 0.01}}}}).ok);
+  EXPECT_TRUE(sink_.wait_for("voice-level", 3s));
+  EXPECT_TRUE(call(router, "voice_stop", nullptr).ok);
+}
+
 // The headline path: synthesised speech into the microphone, PocketSphinx,
 // the aligner, and updates that reach the last sentence without going back.
 TEST_F(ServiceSlow, FollowsASpokenScriptToItsLastSentence) {

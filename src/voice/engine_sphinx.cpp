@@ -5,7 +5,10 @@
 #include <sphinxbase/err.h>
 #include <sphinxbase/fsg_model.h>
 
+#include "voice/in_child.h"
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <mutex>
@@ -169,6 +172,12 @@ Decoder new_decoder(const std::filesystem::path& acoustic) {
   return decoder;
 }
 
+bool loads_in_child(const std::filesystem::path& acoustic) {
+  constexpr auto limit = std::chrono::seconds(60);  // a large model on a slow disk
+  silence_library_log();                            // once, here, not in the copy
+  return succeeds_in_child([&acoustic] { return new_decoder(acoustic) != nullptr; }, limit);
+}
+
 // A grammar with no word the model can say: it listens and never names one,
 // as a grammar of only "[unk]" would.
 class DeafRecogniser final : public Recogniser {
@@ -236,8 +245,14 @@ bool is_sphinx_model(const std::filesystem::path& folder) {
 Result<std::shared_ptr<const Model>> load_sphinx_model(const std::filesystem::path& folder) {
   const auto dictionary_file = find_dictionary(folder);
   auto dictionary = dictionary_file ? read_dictionary(*dictionary_file) : std::nullopt;
-  // A decoder built once proves the acoustic model loads.
-  if (!dictionary || !is_sphinx_model(folder) || !new_decoder(folder / "am"))
+  // A decoder built once proves the acoustic model loads. PocketSphinx's
+  // loader crashes on some damaged files and calls exit() on others, so the
+  // first build runs in a child process; only a model that loaded there is
+  // loaded here. Checking the files ourselves would mean re-implementing
+  // every format the loader reads, and still miss what we did not foresee.
+  const auto acoustic = folder / "am";
+  if (!dictionary || !is_sphinx_model(folder) || !loads_in_child(acoustic) ||
+      !new_decoder(acoustic))
     return Error{"could not load speech model " + folder.string()};
   return std::shared_ptr<const Model>(
       std::make_shared<SphinxModel>(folder / "am", std::move(*dictionary)));

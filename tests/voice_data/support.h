@@ -40,6 +40,28 @@ class ScratchDir {
   std::filesystem::path path_;
 };
 
+// Lays out a resource folder in `into` whose English speech model is the
+// real one with `damaged` (a file of its acoustic model) cut to half its
+// size; every other file is a link to the original.
+inline void damaged_model(const std::filesystem::path& into, const std::string& damaged) {
+  namespace fs = std::filesystem;
+  const fs::path original = resources() / "models" / "en";
+  const fs::path copy = into / "models" / "en";
+  fs::create_directories(copy / "am");
+  for (const auto& entry : fs::directory_iterator(original)) {
+    if (entry.is_regular_file()) fs::create_symlink(entry.path(), copy / entry.path().filename());
+  }
+  for (const auto& entry : fs::directory_iterator(original / "am")) {
+    const fs::path target = copy / "am" / entry.path().filename();
+    if (entry.path().filename() != damaged) {
+      fs::create_symlink(entry.path(), target);
+      continue;
+    }
+    fs::copy_file(entry.path(), target);
+    fs::resize_file(target, fs::file_size(target) / 2);
+  }
+}
+
 struct SpokenWord {
   std::string word;
   int end_ms = 0;
