@@ -168,7 +168,9 @@ int replay_command(std::span<const std::string> args, Io io) {
                       std::move(vocabularies), static_cast<float>(wav.value().rate));
   }
   LinePrinter printer(io.out, options.transcript);
-  voice::Worker worker(printer, std::move(following), voice::engine_recognisers(engine));
+  const voice::StopFlag never_stopped{false};
+  voice::Worker worker(printer, std::move(following),
+                       voice::engine_recognisers(engine, never_stopped));
   if (options.transcript) {
     io.out << json_line(transcript_header(words_json, options)) << "\n";
     worker.on_heard([&](float level, const voice::Heard& heard) {

@@ -5,8 +5,6 @@
 #include <sphinxbase/err.h>
 #include <sphinxbase/fsg_model.h>
 
-#include "voice/in_child.h"
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -15,6 +13,8 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "voice/in_child.h"
 
 namespace voice {
 
@@ -190,8 +190,12 @@ class SphinxModel final : public Model {
   SphinxModel(std::filesystem::path acoustic, Pronunciations dictionary)
       : acoustic_(std::move(acoustic)), dictionary_(std::move(dictionary)) {}
 
-  Result<std::unique_ptr<Recogniser>> new_recogniser(
-      float sample_rate, const std::vector<std::string>& grammar) const override {
+  // Adding the words and building the grammar take time in proportion to the
+  // square of the vocabulary (the library searches its lists on every add),
+  // so both loops look at the stop flag.
+  Result<std::unique_ptr<Recogniser>> new_recogniser(float sample_rate,
+                                                     const std::vector<std::string>& grammar,
+                                                     const StopFlag& stop) const override {
     Decoder decoder = new_decoder(acoustic_);
     if (!decoder) return Error{"could not start speech recogniser"};
     ps_decoder_t* ps = decoder.get();
@@ -201,6 +205,7 @@ class SphinxModel final : public Model {
     // filler words every PocketSphinx search has.
     std::vector<std::string> words;
     for (const auto& word : grammar) {
+      if (stop.load(std::memory_order_relaxed)) return Error{build_stopped};
       const auto found = dictionary_.find(word);
       if (found == dictionary_.end()) continue;
       for (std::size_t alt = 0; alt < found->second.size(); ++alt) {
@@ -210,7 +215,9 @@ class SphinxModel final : public Model {
       words.push_back(word);
     }
     if (words.empty()) return std::unique_ptr<Recogniser>(std::make_unique<DeafRecogniser>());
-    if (!set_grammar(ps, words)) return Error{"could not start speech recogniser"};
+    if (!set_grammar(ps, words, stop)) {
+      return Error{stop.load() ? build_stopped : "could not start speech recogniser"};
+    }
     auto recogniser = std::make_unique<SphinxRecogniser>(std::move(decoder), sample_rate);
     if (!recogniser->ok()) return Error{"could not start speech recogniser"};
     return std::unique_ptr<Recogniser>(std::move(recogniser));
@@ -218,14 +225,17 @@ class SphinxModel final : public Model {
 
  private:
   // Any sequence of the script's words: one state that loops on every word.
-  static bool set_grammar(ps_decoder_t* ps, const std::vector<std::string>& words) {
+  static bool set_grammar(ps_decoder_t* ps, const std::vector<std::string>& words,
+                          const StopFlag& stop) {
     logmath_t* lmath = ps_get_logmath(ps);
     std::unique_ptr<fsg_model_t, FsgFree> fsg(fsg_model_init("script", lmath, 1.0f, 2));
     fsg->start_state = 0;
     fsg->final_state = 1;
     const int32 logp = logmath_log(lmath, 1.0 / static_cast<double>(words.size()));
-    for (const auto& word : words)
+    for (const auto& word : words) {
+      if (stop.load(std::memory_order_relaxed)) return false;
       fsg_model_trans_add(fsg.get(), 0, 0, logp, fsg_model_word_add(fsg.get(), word.c_str()));
+    }
     fsg_model_null_trans_add(fsg.get(), 0, 1, 0);
     fsg_model_add_silence(fsg.get(), "<sil>", -1, 1.0f);
     return ps_set_fsg(ps, "script", fsg.get()) == 0 && ps_set_search(ps, "script") == 0;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace voice {
 
@@ -74,6 +75,15 @@ std::uint64_t decode_start_word(const Fields& fields, const ipc::Json& value) {
   fields.fail("startWord", fields.wrong("a whole number", value));
 }
 
+// The gate is read as a 32-bit float; a finite number beyond its range would
+// turn into infinity (a gate no level ever reaches) or be undefined to convert.
+std::optional<float> as_gate(double value) {
+  if (!(std::fabs(value) <= std::numeric_limits<float>::max())) return std::nullopt;
+  return static_cast<float>(value);
+}
+
+constexpr const char* gate_out_of_range = "is out of range for a 32-bit number";
+
 }  // namespace
 
 StartArgs decode_start_args(const ipc::Args& args) {
@@ -86,7 +96,9 @@ StartArgs decode_start_args(const ipc::Args& args) {
   const auto& gate = fields.require("gate");
   if (!gate.is_number() || !std::isfinite(gate.get<double>()))
     fields.fail("gate", fields.wrong("a number", gate));
-  out.gate = static_cast<float>(gate.get<double>());
+  const auto gate_value = as_gate(gate.get<double>());
+  if (!gate_value) fields.fail("gate", gate_out_of_range);
+  out.gate = *gate_value;
   if (const auto* words = fields.find("words"); words && !words->is_null()) {
     if (!words->is_array()) fields.fail("words", fields.wrong("a list", *words));
     for (std::size_t i = 0; i < words->size(); ++i) {
@@ -152,8 +164,9 @@ void Service::register_commands(ipc::Router& router) {
     });
   });
   router.add("voice_set_gate", [this](const ipc::Args& args, ipc::Reply reply) {
-    const auto gate = static_cast<float>(args.number("gate"));
-    lane_->submit([this, gate, reply] {
+    const auto gate = as_gate(args.number("gate"));
+    if (!gate) args.fail("gate", gate_out_of_range);
+    lane_->submit([this, gate = *gate, reply] {
       send(SetGate{gate});
       reply.ok();
     });
@@ -191,7 +204,7 @@ void Service::start(StartArgs args, ipc::Reply reply) {
     run.worker = std::thread([this, audio, control = run.control, stop = run.stop,
                               following = std::move(following)]() mutable {
       try {
-        Worker worker(events_, std::move(following), engine_recognisers(*engine_));
+        Worker worker(events_, std::move(following), engine_recognisers(*engine_, *stop));
         run_worker(worker, *audio, *control, *stop, events_);
       } catch (const std::exception& error) {
         std::fprintf(stderr, "voice: %s\n",

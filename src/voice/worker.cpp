@@ -34,12 +34,12 @@ std::vector<Control> ControlQueue::take_all() {
   return std::exchange(messages_, {});
 }
 
-RecogniserFactory engine_recognisers(Engine& engine) {
-  return [&engine](Language lang, const Vocabulary& vocabulary,
-                   float rate) -> Result<std::unique_ptr<Recogniser>> {
+RecogniserFactory engine_recognisers(Engine& engine, const StopFlag& stop) {
+  return [&engine, &stop](Language lang, const Vocabulary& vocabulary,
+                          float rate) -> Result<std::unique_ptr<Recogniser>> {
     auto model = engine.model_for(lang);
     if (!model.ok()) return Error{model.error()};
-    return Engine::new_recogniser(*model.value(), rate, vocabulary);
+    return Engine::new_recogniser(*model.value(), rate, vocabulary, stop);
   };
 }
 

@@ -45,8 +45,9 @@ class ControlQueue {
 using RecogniserFactory = std::function<Result<std::unique_ptr<Recogniser>>(
     Language lang, const Vocabulary& vocabulary, float rate)>;
 
-// The real factory: the language's model from the engine's cache, then a grammar recogniser.
-RecogniserFactory engine_recognisers(Engine& engine);
+// The real factory: the language's model from the engine's cache, then a
+// grammar recogniser; a build under way gives up once `stop` is set.
+RecogniserFactory engine_recognisers(Engine& engine, const StopFlag& stop);
 
 // Event payloads on the wire.
 ipc::Json level_payload(float level);
