@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -110,8 +111,7 @@ void BM_FeedFullWindow(benchmark::State& state) {
     for (const auto& text : english) words.push_back({text, Language::en, false});
   }
   const std::size_t start = 40;
-  voice::Aligner aligner(voice::build_tokens(words), start, 0.01f, "",
-                         voice::build_vocabulary(words), 16000);
+  voice::Aligner aligner(voice::build_tokens(words), start, 0.01f);
   if (aligner.window().tokens.size() != 102) state.SkipWithError("window is not 102 tokens");
 
   // Two partials of the last 8 words read, one with a misrecognised word, in

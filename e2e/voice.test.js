@@ -40,14 +40,51 @@ function appThreads(profile) {
   return names;
 }
 
+// Starts the private sound server with this process's lifeline as descriptor 3:
+// the server ends when the lifeline closes, also when this process is killed.
+function startVirtualMic(dir) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(path.join(VOICE_DATA, 'virtual_mic.sh'), ['start', dir], {
+      stdio: ['ignore', 'pipe', 'pipe', 'pipe'],
+    });
+    let stdout = '';
+    let stderr = '';
+    child.stdout.on('data', (data) => (stdout += data));
+    child.stderr.on('data', (data) => (stderr += data));
+    child.on('error', reject);
+    // Done when the script has exited and its output has been read to the end.
+    let status;
+    let outputEnded = false;
+    const settle = () => {
+      if (status === undefined || !outputEnded) return;
+      const lifeline = child.stdio[3];
+      if (status === 0) resolve({ lines: stdout, lifeline });
+      else {
+        lifeline.destroy();
+        reject(new Error(`virtual_mic.sh: ${stderr || `status ${status}`}`));
+      }
+    };
+    child.stdout.on('end', () => {
+      outputEnded = true;
+      settle();
+    });
+    child.on('exit', (code) => {
+      status = code;
+      settle();
+    });
+  });
+}
+
 let micDir;
+let micLifeline;
 let micEnv;
 let profile;
 let app;
 
 before(async () => {
   micDir = await mkdtemp(path.join(os.tmpdir(), 'sp-e2e-mic-'));
-  const lines = await run(path.join(VOICE_DATA, 'virtual_mic.sh'), ['start', micDir]);
+  const { lines, lifeline } = await startVirtualMic(micDir);
+  micLifeline = lifeline;
   micEnv = Object.fromEntries(lines.trim().split('\n').map((line) => line.split(/=(.*)/s).slice(0, 2)));
   profile = await makeProfile();
   // Only the server's address: the application keeps its own fresh profile.
@@ -60,6 +97,7 @@ after(async () => {
   await profile?.dispose();
   if (micDir) {
     await run(path.join(VOICE_DATA, 'virtual_mic.sh'), ['stop', micDir]).catch(() => {});
+    micLifeline?.destroy();
     await rm(micDir, { recursive: true, force: true });
   }
 });

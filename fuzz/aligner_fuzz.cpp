@@ -48,9 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   voice::AlignerConfig config;
   config.require_new_evidence = input.ConsumeBool();
-  voice::Aligner aligner(
-      voice::build_tokens(words), input.ConsumeIntegralInRange<std::uint64_t>(0, 200),
-      input.ConsumeFloatingPoint<float>(), "", voice::build_vocabulary(words), 16000, config);
+  voice::Aligner aligner(voice::build_tokens(words),
+                         input.ConsumeIntegralInRange<std::uint64_t>(0, 200),
+                         input.ConsumeFloatingPoint<float>(), config);
   const std::size_t token_count = aligner.state().tokens.size();
 
   std::uint64_t now = 0;

@@ -37,8 +37,7 @@ std::vector<ScriptWord> script(std::string_view text, Language lang = Language::
 
 Aligner make_aligner(const std::vector<ScriptWord>& words, std::uint64_t start_word = 0,
                      voice::AlignerConfig config = {}) {
-  return Aligner(voice::build_tokens(words), start_word, 0.01f, "models",
-                 voice::build_vocabulary(words), 16000, config);
+  return Aligner(voice::build_tokens(words), start_word, 0.01f, config);
 }
 
 // One audio chunk exactly as the voice worker handles it: level, state, then

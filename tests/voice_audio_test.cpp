@@ -1,11 +1,30 @@
 // Microphone capture: mixing, clamping and level on synthetic buffers, the
-// queue's drop policy, and real capture from a PulseAudio virtual microphone.
+// queue's drop policy and its two threads, the callback path's freedom from
+// allocation, and real capture from a PulseAudio virtual microphone.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <new>
 
 #include "voice/audio.h"
 #include "voice_data/support.h"
+
+// Counts this thread's allocations while asked to, so a test can prove that
+// the audio callback's path allocates nothing.
+namespace {
+thread_local bool counting_allocations = false;
+thread_local std::size_t allocations = 0;
+}  // namespace
+
+[[gnu::noinline]] void* operator new(std::size_t size) {
+  if (counting_allocations) ++allocations;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace voice {
 namespace {
@@ -107,6 +126,74 @@ TEST(ChunkQueue, FullQueueDropsTheNewestAndClosingEndsAfterDraining) {
   EXPECT_FALSE(queue.offer(AudioChunk{}));  // the worker side is closed too
 }
 
+TEST(ChunkQueue, TwoThreadsLoseAndReorderNothingAndCountWhatTheyDrop) {
+  constexpr int offered = 20000;
+  const struct {
+    const char* name;
+    bool sender_waits_for_room;  // as a test can; the audio callback never does
+  } cases[] = {{"sender retries a full queue", true}, {"sender drops into a full queue", false}};
+  for (const auto& c : cases) {
+    ChunkQueue queue;
+    queue.reserve(2);
+    std::thread sender([&] {
+      for (int i = 0; i < offered; ++i) {
+        const AudioChunk chunk{
+            {static_cast<std::int16_t>(i % 30000), static_cast<std::int16_t>(i / 30000)},
+            static_cast<float>(i)};
+        while (!queue.offer(chunk) && c.sender_waits_for_room) std::this_thread::yield();
+      }
+      queue.close();
+    });
+    std::vector<int> received;
+    for (;;) {
+      auto next = queue.receive_for(std::chrono::seconds(10));
+      if (std::holds_alternative<ChunkQueue::Closed>(next)) break;
+      ASSERT_TRUE(std::holds_alternative<AudioChunk>(next)) << c.name << ": waited in vain";
+      const auto& chunk = std::get<AudioChunk>(next);
+      ASSERT_EQ(chunk.samples.size(), 2u) << c.name;
+      const int sequence = chunk.samples[0] + 30000 * chunk.samples[1];
+      EXPECT_EQ(static_cast<float>(sequence), chunk.level) << c.name << ": a torn chunk";
+      received.push_back(sequence);
+    }
+    sender.join();
+    EXPECT_TRUE(std::is_sorted(received.begin(), received.end()) &&
+                std::adjacent_find(received.begin(), received.end()) == received.end())
+        << c.name << ": reordered or repeated";
+    if (c.sender_waits_for_room) {
+      EXPECT_EQ(received.size(), static_cast<std::size_t>(offered)) << c.name;
+    } else {
+      EXPECT_EQ(received.size() + queue.dropped(), static_cast<std::size_t>(offered)) << c.name;
+    }
+    EXPECT_TRUE(
+        std::holds_alternative<ChunkQueue::Closed>(queue.receive_for(std::chrono::milliseconds(0))))
+        << c.name << ": the close is seen again";
+  }
+}
+
+TEST(ChunkQueue, ClosingWakesAWaitingReceiverAtOnce) {
+  ChunkQueue queue;
+  std::thread closer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    queue.close();
+  });
+  // Long enough that only the close can end the wait.
+  const auto received = queue.receive_for(std::chrono::seconds(10));
+  closer.join();
+  EXPECT_TRUE(std::holds_alternative<ChunkQueue::Closed>(received));
+}
+
+TEST(Chunker, PushingAllocatesNothingOnceBuilt) {
+  ChunkQueue queue;
+  Chunker chunker(48000, 2, queue);           // reserves its chunk and the queue's slots
+  std::vector<float> buffer(480 * 2, 0.25f);  // 10 ms of stereo, as a callback gets it
+  counting_allocations = true;
+  for (int i = 0; i < 100; ++i) chunker.push(buffer);  // one second: twenty chunks queued
+  counting_allocations = false;
+  EXPECT_EQ(allocations, 0u);
+  const auto chunks = drain(queue);
+  EXPECT_EQ(chunks.size(), 20u);
+}
+
 TEST(ChunkQueue, EmptyQueueTimesOut) {
   ChunkQueue queue;
   EXPECT_TRUE(std::holds_alternative<ChunkQueue::Timeout>(
@@ -185,6 +272,38 @@ TEST(LostMicrophoneSlow, ClosesTheQueueWhenTheStreamDies) {
         queue->receive_for(std::chrono::milliseconds(200)));
   }
   EXPECT_TRUE(closed);
+}
+
+// A test process that is killed runs no destructor; its sound server must
+// end all the same.
+TEST(VirtualMicSlow, TheSoundServerEndsWhenTheTestProcessIsKilled) {
+  // The statement runs in a fresh run of this program that repeats the test
+  // from the top; it records its server where this process will look.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto record_file = [](pid_t test) {
+    return std::filesystem::path(testing::TempDir()) /
+           ("virtual_mic_server_" + std::to_string(test));
+  };
+  EXPECT_EXIT(
+      {
+        voice_test::VirtualMic mic;
+        std::ofstream(record_file(getppid()))
+            << mic.server() << " " << mic.folder().string() << "\n";
+        if (mic.ready()) raise(SIGKILL);
+      },
+      testing::KilledBySignal(SIGKILL), "");
+  pid_t server = 0;
+  std::string folder;
+  std::ifstream(record_file(getpid())) >> server >> folder;
+  std::filesystem::remove(record_file(getpid()));
+  ASSERT_GT(server, 0);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (kill(server, 0) == 0 && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_NE(kill(server, 0), 0) << "the sound server outlived its test";
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);  // the killed process could not remove it
 }
 
 }  // namespace

@@ -131,6 +131,10 @@ TEST(VoiceStartArgs, DecodingErrorsNameTheFieldAndTheProblem) {
        "voice_start: argument 'args.startWord' must not be negative"},
       {{{"args", {{"gate", 0.01}, {"startWord", 1.5}}}},
        "voice_start: argument 'args.startWord' must be a non-negative whole number"},
+      {{{"args", {{"gate", 1e300}}}},
+       "voice_start: argument 'args.gate' is out of range for a 32-bit number"},
+      {{{"args", {{"gate", -3.5e38}}}},
+       "voice_start: argument 'args.gate' is out of range for a 32-bit number"},
   };
   RecordingSink sink;
   ipc::BlockingPool pool(1);
@@ -146,6 +150,8 @@ TEST(VoiceStartArgs, DecodingErrorsNameTheFieldAndTheProblem) {
             "voice_seek: argument 'word' must not be negative");
   EXPECT_EQ(call(router, "voice_set_gate", ipc::Json::object()).value,
             "voice_set_gate: argument 'gate' is missing");
+  EXPECT_EQ(call(router, "voice_set_gate", {{"gate", 1e39}}).value,
+            "voice_set_gate: argument 'gate' is out of range for a 32-bit number");
 }
 
 TEST(VoiceStartArgs, OptionalFieldsDefault) {
@@ -174,16 +180,16 @@ class ScriptedRecogniser : public Recogniser {
 
 AudioChunk chunk_at(float level) { return AudioChunk{std::vector<std::int16_t>(800, 0), level}; }
 
-Aligner english_aligner(const std::vector<std::string>& words, float gate) {
+Following english_following(const std::vector<std::string>& words, float gate) {
   std::vector<ScriptWord> script;
   for (const auto& w : words) script.push_back({w, Language::en, script.empty()});
-  return Aligner(build_tokens(script), 0, gate, "", build_vocabulary(script), 16000.0f);
+  return {Aligner(build_tokens(script), 0, gate), build_vocabulary(script), 16000.0f};
 }
 
 TEST(Worker, ScriptedRecogniserMovesThePositionAndLevelsAreThrottled) {
   RecordingSink sink;
   int made = 0;
-  Worker worker(sink, english_aligner({"Hello", "world,", "this", "is", "a", "test."}, 0.01f),
+  Worker worker(sink, english_following({"Hello", "world,", "this", "is", "a", "test."}, 0.01f),
                 [&made](Language, const Vocabulary& vocabulary,
                         float) -> Result<std::unique_ptr<Recogniser>> {
                   ++made;
@@ -220,7 +226,7 @@ TEST(Worker, SeekAndGateReachTheAlignerAndFailedRecognisersAreRetried) {
   RecordingSink sink;
   int attempts = 0;
   Worker worker(
-      sink, english_aligner({"one", "two", "three", "four"}, 0.5f),
+      sink, english_following({"one", "two", "three", "four"}, 0.5f),
       [&attempts](Language, const Vocabulary&, float) -> Result<std::unique_ptr<Recogniser>> {
         if (++attempts < 3) return Error{"could not start speech recogniser"};
         return std::unique_ptr<Recogniser>(
@@ -346,10 +352,11 @@ TEST(ReplaySlow, FollowsASynthesisedReadingToTheEnd) {
   Engine engine(voice_test::resources());
   ASSERT_TRUE(engine.model_for(Language::en).ok());
   RecordingSink sink;
+  const StopFlag never_stopped{false};
   Worker worker(sink,
-                Aligner(build_tokens(script), 0, 0.01f, engine.models_root(),
-                        build_vocabulary(script), static_cast<float>(wav.value().rate)),
-                engine_recognisers(engine));
+                Following{Aligner(build_tokens(script), 0, 0.01f), build_vocabulary(script),
+                          static_cast<float>(wav.value().rate)},
+                engine_recognisers(engine, never_stopped));
   std::vector<std::uint64_t> times;
   replay_recording(
       wav.value(), worker, [&](std::uint64_t t) { times.push_back(t); }, false);
@@ -367,6 +374,46 @@ TEST(ReplaySlow, FollowsASynthesisedReadingToTheEnd) {
   }
   EXPECT_GE(last, static_cast<std::int64_t>(script.size()) - 2);
   EXPECT_FALSE(sink.named("voice-level").empty());
+}
+
+// A stop must not wait for a recogniser build: the grammar of a vocabulary as
+// large as the whole pronunciation dictionary takes the real engine most of
+// a minute. The build in progress gives up when the run's stop flag is set.
+TEST(WorkerSlow, StopDuringTheBuildOfABigVocabularyGivesTheBuildUp) {
+  std::vector<ScriptWord> script;
+  std::ifstream dictionary(voice_test::resources() / "models/en/cmudict-en-us.dict");
+  for (std::string line; script.size() < 100000 && std::getline(dictionary, line);) {
+    const std::string word = line.substr(0, line.find(' '));
+    if (word.find('(') == std::string::npos) script.push_back({word, Language::en, false});
+  }
+  ASSERT_EQ(script.size(), 100000u);
+  Engine engine(voice_test::resources());
+  ASSERT_TRUE(engine.model_for(Language::en).ok());
+
+  StopFlag stop{false};
+  std::promise<void> build_started;
+  std::optional<Result<std::unique_ptr<Recogniser>>> built;
+  const auto real = engine_recognisers(engine, stop);
+  RecordingSink sink;
+  Worker worker(
+      sink, Following{Aligner(build_tokens(script), 0, 0.01f), build_vocabulary(script), 16000.0f},
+      [&](Language lang, const Vocabulary& vocabulary, float rate) {
+        build_started.set_value();
+        built = real(lang, vocabulary, rate);
+        return Result<std::unique_ptr<Recogniser>>(Error{"kept by the test"});
+      });
+  ChunkQueue audio;
+  ControlQueue control;
+  audio.offer(chunk_at(0.1f));
+  std::thread run([&] { run_worker(worker, audio, control, stop, sink); });
+  build_started.get_future().wait();
+  stop.store(true);
+  run.join();  // the run ended
+
+  ASSERT_TRUE(built.has_value());
+  ASSERT_FALSE(built->ok()) << "the build ran to its end despite the stop";
+  EXPECT_EQ(built->error(), build_stopped);
+  EXPECT_TRUE(sink.named("voice-error").empty());
 }
 
 // Whole runs through the commands, on the PulseAudio virtual microphone.
@@ -426,6 +473,25 @@ TEST_F(ServiceSlow, MissingModelFailsTheStartAndClosesTheMicrophone) {
   ASSERT_FALSE(devices.value.empty());
   EXPECT_TRUE(devices.value[0]["id"].is_string());
   EXPECT_TRUE(devices.value[0]["is_default"].is_boolean());
+}
+
+// A damaged model (PocketSphinx's loader crashes on a cut mdef) fails the
+// start with a text, and the program goes on: a microphone test still runs.
+TEST_F(ServiceSlow, DamagedModelFailsTheStartAndTheProgramGoesOn) {
+  voice_test::ScratchDir dir;
+  voice_test::damaged_model(dir.path(), "mdef");
+  Service service(sink_, pool_, dir.path());
+  ipc::Router router;
+  service.register_commands(router);
+  const ipc::Json english = {
+      {"args", {{"gate", 0.01}, {"words", words_json({{"Hello", "en"}, {"world", "en"}})}}}};
+  const auto answer = call(router, "voice_start", english);
+  EXPECT_FALSE(answer.ok);
+  EXPECT_EQ(answer.value, "could not load speech model " + (dir.path() / "models/en").string());
+  EXPECT_EQ(threads_named("mic"), 0);
+  ASSERT_TRUE(call(router, "voice_start", {{"args", {{"gate", 0.01}}}}).ok);
+  EXPECT_TRUE(sink_.wait_for("voice-level", 3s));
+  EXPECT_TRUE(call(router, "voice_stop", nullptr).ok);
 }
 
 // The headline path: synthesised speech into the microphone, PocketSphinx,

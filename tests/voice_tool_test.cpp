@@ -6,6 +6,8 @@
 #include <sstream>
 #include <string>
 
+#include "voice_data/support.h"
+
 namespace {
 
 struct Run {
@@ -31,6 +33,31 @@ Run run_tool(const std::string& args, const std::string& input) {
   const int raw = std::system(command.c_str());
   return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(base + ".out"),
           read_file(base + ".err")};
+}
+
+// A 16-bit mono RIFF file of `samples` zero samples.
+void write_silence(const std::filesystem::path& file, std::uint32_t rate, std::uint32_t samples) {
+  std::ofstream out(file, std::ios::binary);
+  const auto u32 = [&out](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.put(static_cast<char>(v >> (8 * i)));
+  };
+  const auto u16 = [&out](std::uint16_t v) {
+    out.put(static_cast<char>(v));
+    out.put(static_cast<char>(v >> 8));
+  };
+  out << "RIFF";
+  u32(36 + samples * 2);
+  out << "WAVEfmt ";
+  u32(16);
+  u16(1);  // integer samples
+  u16(1);  // mono
+  u32(rate);
+  u32(rate * 2);
+  u16(2);
+  u16(16);
+  out << "data";
+  u32(samples * 2);
+  for (std::uint32_t i = 0; i < samples; ++i) u16(0);
 }
 
 // The examples of the aligner's description: the state turning following on
@@ -149,6 +176,28 @@ TEST(VoiceToolAlign, WithoutWordsThereIsNoAligner) {
   const auto run = run_tool("align", "{\"words\": [], \"gate\": 0}\n{\"t\": 1, \"level\": 0.5}\n");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "");
+}
+
+// A damaged model must be an error the tool reports, not the end of the
+// program: PocketSphinx's loader crashes on a cut mdef and calls exit() on
+// cut transition matrices.
+TEST(VoiceToolReplay, DamagedSpeechModelIsReportedAndTheToolEndsNormally) {
+  voice_test::ScratchDir dir;
+  const auto words = dir.path() / "words.json";
+  std::ofstream(words) << R"([{"text": "hello", "lang": "en", "sentence_start": true}])";
+  const auto audio = dir.path() / "silence.wav";
+  write_silence(audio, 16000, 8000);
+  for (const std::string damaged : {"mdef", "transition_matrices", "means"}) {
+    const auto resources = dir.path() / damaged;
+    voice_test::damaged_model(resources, damaged);
+    const auto run = run_tool("replay --words '" + words.string() + "' --resources '" +
+                                  resources.string() + "' '" + audio.string() + "'",
+                              "");
+    EXPECT_EQ(run.status, 1) << damaged << ": " << run.err;
+    EXPECT_EQ(run.err, "voice-tool replay: could not load speech model " +
+                           (resources / "models" / "en").string() + "\n")
+        << damaged;
+  }
 }
 
 TEST(VoiceTool, BadInputIsOneLineOnStandardErrorAndStatusTwo) {

@@ -138,8 +138,7 @@ int align_command(std::span<const std::string> args, Io io) {
   // reports no updates, but its lines are still checked.
   std::optional<voice::Aligner> aligner;
   if (!header->words.empty()) {
-    aligner.emplace(voice::build_tokens(header->words), header->start_word, header->gate, "",
-                    voice::build_vocabulary(header->words), 16000.0f, config);
+    aligner.emplace(voice::build_tokens(header->words), header->start_word, header->gate, config);
   }
   while (std::getline(io.in, line)) {
     ++number;

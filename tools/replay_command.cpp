@@ -155,7 +155,7 @@ int replay_command(std::span<const std::string> args, Io io) {
   if (!wav.ok()) throw BadInput(wav.error());
 
   voice::Engine engine(options.resources);
-  std::optional<voice::Aligner> aligner;
+  std::optional<voice::Following> following;
   if (!words.empty()) {
     auto vocabularies = voice::build_vocabulary(words);
     for (const auto& [lang, vocabulary] : vocabularies) {
@@ -164,12 +164,13 @@ int replay_command(std::span<const std::string> args, Io io) {
         return 1;
       }
     }
-    aligner.emplace(voice::build_tokens(words), options.start_word, options.gate,
-                    engine.models_root(), std::move(vocabularies),
-                    static_cast<float>(wav.value().rate));
+    following.emplace(voice::Aligner(voice::build_tokens(words), options.start_word, options.gate),
+                      std::move(vocabularies), static_cast<float>(wav.value().rate));
   }
   LinePrinter printer(io.out, options.transcript);
-  voice::Worker worker(printer, std::move(aligner), voice::engine_recognisers(engine));
+  const voice::StopFlag never_stopped{false};
+  voice::Worker worker(printer, std::move(following),
+                       voice::engine_recognisers(engine, never_stopped));
   if (options.transcript) {
     io.out << json_line(transcript_header(words_json, options)) << "\n";
     worker.on_heard([&](float level, const voice::Heard& heard) {

@@ -25,4 +25,6 @@ using Subcommand = int (*)(std::span<const std::string> args, Io io);
     "align [--rule=mended|described] < transcript.jsonl   recogniser results through the aligner") \
   X(replay,                                                                                        \
     "replay --words FILE.json [--start-word N] [--gate G] [--realtime] [--resources DIR] "         \
-    "AUDIO.wav")
+    "AUDIO.wav")                                                                                   \
+  X(listen,                                                                                        \
+    "listen [--seconds N] [--device NAME]   capture figures: chunks, drops, longest callback")

@@ -115,17 +115,12 @@ std::string_view state_name(FollowState state) {
   return "silent";
 }
 
-Aligner::Aligner(TokenList script, std::uint64_t start_word, float gate,
-                 std::filesystem::path model_folder, Vocabularies vocabularies, float sample_rate,
-                 AlignerConfig config)
+Aligner::Aligner(TokenList script, std::uint64_t start_word, float gate, AlignerConfig config)
     : config_(config) {
   state_.tokens = std::move(script.tokens);
   state_.sentence_starts = std::move(script.sentence_starts);
   state_.pos = start_token(state_.tokens, start_word);
   state_.gate = gate;
-  state_.model_folder = std::move(model_folder);
-  state_.vocabularies = std::move(vocabularies);
-  state_.sample_rate = sample_rate;
 
   row_width_ = config_.lookback + config_.lookahead + 1;
   cells_.resize((words_used + 1) * row_width_);

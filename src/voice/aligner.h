@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <filesystem>
 #include <map>
 #include <optional>
 #include <span>
@@ -69,9 +68,6 @@ struct AlignerState {
   std::deque<PaceEntry> pace_history;
   std::map<Language, std::vector<std::string>> context;
   std::map<Language, std::vector<std::string>> last_hypothesis;
-  std::filesystem::path model_folder;
-  Vocabularies vocabularies;
-  float sample_rate = 0;
 };
 
 // Tokens [start, start + tokens.size()) of the script.
@@ -82,9 +78,7 @@ struct Window {
 
 class Aligner {
  public:
-  Aligner(TokenList script, std::uint64_t start_word, float gate,
-          std::filesystem::path model_folder, Vocabularies vocabularies, float sample_rate,
-          AlignerConfig config = {});
+  Aligner(TokenList script, std::uint64_t start_word, float gate, AlignerConfig config = {});
 
   void note_level(float level, std::uint64_t now);
   std::optional<VoiceUpdate> evaluate_state(std::uint64_t now);

@@ -6,46 +6,53 @@
 #include <windows.h>
 #else
 #include <alsa/asoundlib.h>
-#include <fcntl.h>
+#include <jack/jack.h>
 #include <pthread.h>
-#include <unistd.h>
 #endif
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <future>
+#include <mutex>
 
 namespace voice {
 
 // ---- queue -----------------------------------------------------------------
 
-bool ChunkQueue::offer(AudioChunk chunk) {
-  {
-    const std::lock_guard lock(mutex_);
-    if (closed_ || chunks_.size() >= capacity) return false;
-    chunks_.push_back(std::move(chunk));
+void ChunkQueue::reserve(std::size_t samples) {
+  for (auto& slot : ring_.slots()) slot.samples.reserve(samples);
+}
+
+bool ChunkQueue::offer(const AudioChunk& chunk) {
+  AudioChunk* slot = closed_.load(std::memory_order_relaxed) ? nullptr : ring_.claim();
+  if (!slot) {
+    dropped_.fetch_add(1, std::memory_order_relaxed);
+    return false;
   }
-  ready_.notify_one();
+  slot->samples.assign(chunk.samples.begin(), chunk.samples.end());  // within the reserve
+  slot->level = chunk.level;
+  ring_.publish();
+  ready_.post();
   return true;
 }
 
 ChunkQueue::Received ChunkQueue::receive_for(std::chrono::milliseconds wait) {
-  std::unique_lock lock(mutex_);
-  if (!ready_.wait_for(lock, wait, [this] { return !chunks_.empty() || closed_; }))
-    return Timeout{};
-  if (chunks_.empty()) return Closed{};
-  AudioChunk chunk = std::move(chunks_.front());
-  chunks_.pop_front();
-  return chunk;
+  if (!ready_.wait_for(wait)) return Timeout{};
+  if (AudioChunk* slot = ring_.front()) {
+    AudioChunk chunk = *slot;  // the copy is made here, so the slot keeps its buffer
+    ring_.pop();
+    return chunk;
+  }
+  // Every published chunk has its own count, so an empty ring means this was
+  // the close's count: put it back so that every later call sees it too.
+  ready_.post();
+  return Closed{};
 }
 
 void ChunkQueue::close() {
-  {
-    const std::lock_guard lock(mutex_);
-    closed_ = true;
-  }
-  ready_.notify_all();
+  if (closed_.exchange(true)) return;
+  ready_.post();
 }
 
 // ---- chunking --------------------------------------------------------------
@@ -55,6 +62,7 @@ Chunker::Chunker(std::uint32_t rate, int channels, ChunkQueue& queue)
       channels_(std::max(1, channels)),
       queue_(queue) {
   current_.samples.reserve(chunk_size_);
+  queue_.reserve(chunk_size_);
 }
 
 void Chunker::push(std::span<const float> interleaved) {
@@ -77,9 +85,8 @@ void Chunker::add(double mono) {
   if (current_.samples.size() < chunk_size_) return;
   current_.level =
       static_cast<float>(std::sqrt(sum_of_squares_ / static_cast<double>(current_.samples.size())));
-  queue_.offer(std::move(current_));
-  current_ = AudioChunk{};
-  current_.samples.reserve(chunk_size_);
+  queue_.offer(current_);
+  current_.samples.clear();  // keeps its capacity
   sum_of_squares_ = 0;
 }
 
@@ -89,46 +96,24 @@ namespace {
 
 #ifndef _WIN32
 void ignore_alsa_error(const char*, int, const char*, int, const char*, ...) {}
-
-// Standard error goes to /dev/null while it lives.
-class QuietStderr {
- public:
-  QuietStderr() {
-    std::fflush(stderr);
-    saved_ = dup(STDERR_FILENO);
-    const int null = open("/dev/null", O_WRONLY);
-    if (null >= 0) {
-      dup2(null, STDERR_FILENO);
-      close(null);
-    }
-  }
-  ~QuietStderr() {
-    if (saved_ < 0) return;
-    dup2(saved_, STDERR_FILENO);
-    close(saved_);
-  }
-  QuietStderr(const QuietStderr&) = delete;
-  QuietStderr& operator=(const QuietStderr&) = delete;
-
- private:
-  int saved_ = -1;
-};
+void ignore_jack_message(const char*) {}
 #endif
 
-// PortAudio's host APIs (ALSA, JACK) print their probing on standard error;
-// none of it is ours to show. Initialisation is reference-counted by PortAudio
+// PortAudio's host APIs print their probing (ALSA's device errors, JACK's
+// "server is not running") on standard error; none of it is ours to show.
+// Both libraries take a message handler of their own, so standard error
+// itself is never touched. Initialisation is reference-counted by PortAudio
 // and serialised here.
 class PortAudioSession {
  public:
   PortAudioSession() {
     const std::lock_guard lock(mutex());
-#ifdef _WIN32
-    error_ = Pa_Initialize();
-#else
+#ifndef _WIN32
     snd_lib_error_set_handler(ignore_alsa_error);
-    const QuietStderr quiet;
-    error_ = Pa_Initialize();
+    jack_set_error_function(ignore_jack_message);
+    jack_set_info_function(ignore_jack_message);
 #endif
+    error_ = Pa_Initialize();
   }
   ~PortAudioSession() {
     if (error_ != paNoError) return;
@@ -168,18 +153,44 @@ PaDeviceIndex choose_device(const std::optional<std::string>& name) {
   return Pa_GetDefaultInputDevice();  // also when the named device is gone
 }
 
+// What the stream's callbacks reach; lives on the "mic" thread's stack
+// until the stream is closed.
+struct CallbackContext {
+  Chunker chunker;
+  int channels;
+  Capture::Control& control;
+  std::atomic<bool> finished{false};
+};
+
+// The audio thread's callback: conversion, chunking and a lock-free offer;
+// it never waits, locks or allocates. It also keeps its own longest run.
 int on_audio(const void* input, void*, unsigned long frames, const PaStreamCallbackTimeInfo*,
              PaStreamCallbackFlags, void* user) {
-  auto* chunker = static_cast<std::pair<Chunker, int>*>(user);
+  const auto began = std::chrono::steady_clock::now();
+  auto* context = static_cast<CallbackContext*>(user);
   if (input) {
-    chunker->first.push(std::span(static_cast<const float*>(input), frames * chunker->second));
+    context->chunker.push(std::span(static_cast<const float*>(input), frames * context->channels));
   }
+  const std::int64_t took =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - began)
+          .count();
+  auto& longest = context->control.longest_callback_ns;
+  if (took > longest.load(std::memory_order_relaxed))
+    longest.store(took, std::memory_order_relaxed);  // this thread is the only writer
   return paContinue;
+}
+
+// Called when the stream stops for any reason, a dead device included. The
+// stream may still count as active at this point, hence a flag of our own.
+void on_stream_finished(void* user) {
+  auto* context = static_cast<CallbackContext*>(user);
+  context->finished.store(true);
+  context->control.wake.post();
 }
 
 // Runs on the "mic" thread until the stop flag is set or the stream dies.
 void capture_thread(std::optional<std::string> device, std::shared_ptr<ChunkQueue> queue,
-                    std::shared_ptr<std::atomic<bool>> stop,
+                    std::shared_ptr<Capture::Control> control,
                     std::promise<Result<std::uint32_t>> reply) {
   PortAudioSession session;
   if (!session.ok()) {
@@ -200,7 +211,7 @@ void capture_thread(std::optional<std::string> device, std::shared_ptr<ChunkQueu
   // dilute the mix.
   const int channels = std::min(info->maxInputChannels, 2);
   const auto rate = static_cast<std::uint32_t>(info->defaultSampleRate);
-  std::pair<Chunker, int> chunker{Chunker(rate, channels, *queue), channels};
+  CallbackContext context{Chunker(rate, channels, *queue), channels, *control, {}};
   PaStreamParameters params{};
   params.device = index;
   params.channelCount = channels;
@@ -208,8 +219,9 @@ void capture_thread(std::optional<std::string> device, std::shared_ptr<ChunkQueu
   params.suggestedLatency = info->defaultLowInputLatency;
   PaStream* raw = nullptr;
   PaError error = Pa_OpenStream(&raw, &params, nullptr, info->defaultSampleRate,
-                                paFramesPerBufferUnspecified, paNoFlag, on_audio, &chunker);
+                                paFramesPerBufferUnspecified, paNoFlag, on_audio, &context);
   Stream stream(raw);
+  if (error == paNoError) error = Pa_SetStreamFinishedCallback(raw, on_stream_finished);
   if (error == paNoError) error = Pa_StartStream(raw);
   if (error != paNoError) {
     reply.set_value(Error{std::string("microphone: ") + Pa_GetErrorText(error)});
@@ -218,13 +230,8 @@ void capture_thread(std::optional<std::string> device, std::shared_ptr<ChunkQueu
     return;
   }
   reply.set_value(rate);
-  while (!stop->load()) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (Pa_IsStreamActive(raw) != 1) {
-      std::fprintf(stderr, "microphone: the input stream stopped\n");
-      break;
-    }
-  }
+  while (!control->stop.load() && !context.finished.load()) control->wake.wait();
+  if (!control->stop.load()) std::fprintf(stderr, "microphone: the input stream stopped\n");
   stream.reset();  // no callback runs after this
   queue->close();
 }
@@ -252,12 +259,12 @@ std::vector<AudioDevice> list_devices() {
 
 Result<std::unique_ptr<Capture>> Capture::start(std::optional<std::string> device,
                                                 std::shared_ptr<ChunkQueue> queue) {
-  auto stop = std::make_shared<std::atomic<bool>>(false);
+  auto control = std::make_shared<Control>();
   std::promise<Result<std::uint32_t>> promise;
   auto reply = promise.get_future();
   std::thread thread;
   try {
-    thread = std::thread(capture_thread, std::move(device), queue, stop, std::move(promise));
+    thread = std::thread(capture_thread, std::move(device), queue, control, std::move(promise));
   } catch (const std::system_error& error) {
     return Error{error.what()};
   }
@@ -269,15 +276,15 @@ Result<std::unique_ptr<Capture>> Capture::start(std::optional<std::string> devic
     // The thread ended without replying; the text above stands.
   }
   if (!rate.ok()) {
-    stop->store(true);
-    thread.join();
+    thread.join();  // a thread that replied with an error ends by itself
     return Error{rate.error()};
   }
-  return std::make_unique<Capture>(Key{}, std::move(stop), std::move(thread), rate.value());
+  return std::make_unique<Capture>(Key{}, std::move(control), std::move(thread), rate.value());
 }
 
 Capture::~Capture() {
-  stop_->store(true);
+  control_->stop.store(true);
+  control_->wake.post();
   if (thread_.joinable()) thread_.join();
 }
 

@@ -4,11 +4,8 @@
 // handed to the voice worker through a bounded queue.
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,6 +14,8 @@
 #include <vector>
 
 #include "voice/result.h"
+#include "voice/semaphore.h"
+#include "voice/spsc_ring.h"
 
 namespace voice {
 
@@ -25,8 +24,11 @@ struct AudioChunk {
   float level = 0;                    // RMS of the mono values before conversion, full scale 1.0
 };
 
-// Capture callback -> worker. The callback never waits: a chunk offered to a
-// full queue is dropped, so older audio is kept and capture is never blocked.
+// Capture callback -> worker: one sending thread, one receiving thread. The
+// sender never waits, locks or allocates (chunks are copied into slots
+// reserved beforehand): a chunk offered to a full queue is dropped, so older
+// audio is kept and capture is never blocked. The receiver sleeps until a
+// chunk or the close arrives.
 class ChunkQueue {
  public:
   static constexpr std::size_t capacity = 64;  // 3.2 s of audio
@@ -35,19 +37,27 @@ class ChunkQueue {
   struct Closed {};
   using Received = std::variant<AudioChunk, Timeout, Closed>;
 
-  bool offer(AudioChunk chunk);                          // false when dropped (full or closed)
+  // Sending end. reserve() runs before the first offer, while nothing is queued.
+  void reserve(std::size_t samples);
+  bool offer(const AudioChunk& chunk);  // false when dropped (full or closed)
+  void close();                         // the sending end is gone
+  std::uint64_t dropped() const {       // offers refused so far
+    return dropped_.load(std::memory_order_relaxed);
+  }
+
+  // Receiving end.
   Received receive_for(std::chrono::milliseconds wait);  // Closed once closed and drained
-  void close();                                          // the sending end is gone
 
  private:
-  std::mutex mutex_;
-  std::condition_variable ready_;
-  std::deque<AudioChunk> chunks_;
-  bool closed_ = false;
+  SpscRing<AudioChunk, capacity> ring_;
+  Semaphore ready_;  // one count per published chunk, one for the close
+  std::atomic<bool> closed_{false};
+  std::atomic<std::uint64_t> dropped_{0};
 };
 
 // Turns interleaved float buffers into chunks of rate / 20 mono samples.
-// Belongs to the capture callback's thread alone.
+// Belongs to the capture callback's thread alone. Built before the stream
+// starts, it reserves every buffer it needs, so push() never allocates.
 class Chunker {
  public:
   Chunker(std::uint32_t rate, int channels, ChunkQueue& queue);
@@ -74,9 +84,17 @@ struct AudioDevice {
 std::vector<AudioDevice> list_devices();
 
 // The "mic" thread: opens the device (by exact name, else the default), runs
-// the stream until stopped, then closes the queue's sending end.
+// the stream until stopped or the stream ends, then closes the queue's
+// sending end. It sleeps in between; nothing polls.
 class Capture {
  public:
+  // What the "mic" thread shares with its owner and the stream's callbacks.
+  struct Control {
+    std::atomic<bool> stop{false};
+    Semaphore wake;  // posted on stop and when the stream ends
+    std::atomic<std::int64_t> longest_callback_ns{0};
+  };
+
   // Returns once the thread has replied: the running capture, or why not.
   static Result<std::unique_ptr<Capture>> start(std::optional<std::string> device,
                                                 std::shared_ptr<ChunkQueue> queue);
@@ -85,15 +103,19 @@ class Capture {
   Capture& operator=(const Capture&) = delete;
 
   std::uint32_t rate() const { return rate_; }
+  // The longest time one data callback has taken so far.
+  std::chrono::nanoseconds longest_callback() const {
+    return std::chrono::nanoseconds(control_->longest_callback_ns.load(std::memory_order_relaxed));
+  }
 
   struct Key {
     explicit Key() = default;
   };
-  Capture(Key, std::shared_ptr<std::atomic<bool>> stop, std::thread thread, std::uint32_t rate)
-      : stop_(std::move(stop)), thread_(std::move(thread)), rate_(rate) {}
+  Capture(Key, std::shared_ptr<Control> control, std::thread thread, std::uint32_t rate)
+      : control_(std::move(control)), thread_(std::move(thread)), rate_(rate) {}
 
  private:
-  std::shared_ptr<std::atomic<bool>> stop_;
+  std::shared_ptr<Control> control_;
   std::thread thread_;
   std::uint32_t rate_;
 };

@@ -70,10 +70,11 @@ Result<std::shared_ptr<const Model>> Engine::load_model(Language lang) {
 }
 
 Result<std::unique_ptr<Recogniser>> Engine::new_recogniser(const Model& model, float sample_rate,
-                                                           const Vocabulary& vocabulary) {
+                                                           const Vocabulary& vocabulary,
+                                                           const StopFlag& stop) {
   std::vector<std::string> grammar = vocabulary.words();
   grammar.emplace_back(unknown_word);
-  return model.new_recogniser(sample_rate, grammar);
+  return model.new_recogniser(sample_rate, grammar, stop);
 }
 
 Recognition Engine::recognise(Recogniser& recogniser, std::span<const std::int16_t> samples) {

@@ -4,6 +4,7 @@
 // Two providers sit behind the same operations, chosen per model folder by
 // what it contains: a Vosk model (the Vosk library, loaded at run time) or a
 // PocketSphinx model (acoustic model in am/ plus a pronunciation dictionary).
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -33,18 +34,27 @@ class Recogniser {
   virtual Recognition recognise(std::span<const std::int16_t> samples) = 0;
 };
 
+// Set from another thread to give up a recogniser build under way: a grammar
+// of a whole book's words takes long to build.
+using StopFlag = std::atomic<bool>;
+
+// The text of a build given up because its StopFlag was set.
+inline constexpr const char* build_stopped = "recogniser build stopped";
+
 // A loaded speech model, shared read-only by the recognisers built from it.
 class Model {
  public:
   virtual ~Model() = default;
   // `grammar` is the vocabulary followed by the "[unk]" marker.
   virtual Result<std::unique_ptr<Recogniser>> new_recogniser(
-      float sample_rate, const std::vector<std::string>& grammar) const = 0;
+      float sample_rate, const std::vector<std::string>& grammar, const StopFlag& stop) const = 0;
 };
 
 class VoskLibrary;
 
 class Engine {
+  static inline const StopFlag never_stopped{false};
+
  public:
   // resource_folder holds vosk/ (the Vosk library) and models/<code>/.
   explicit Engine(std::filesystem::path resource_folder);
@@ -62,7 +72,8 @@ class Engine {
   Result<std::shared_ptr<const Model>> model_for(Language lang);
 
   static Result<std::unique_ptr<Recogniser>> new_recogniser(const Model& model, float sample_rate,
-                                                            const Vocabulary& vocabulary);
+                                                            const Vocabulary& vocabulary,
+                                                            const StopFlag& stop = never_stopped);
   static Recognition recognise(Recogniser& recogniser, std::span<const std::int16_t> samples);
 
  private:

@@ -6,12 +6,15 @@
 #include <sphinxbase/fsg_model.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "voice/in_child.h"
 
 namespace voice {
 
@@ -169,6 +172,12 @@ Decoder new_decoder(const std::filesystem::path& acoustic) {
   return decoder;
 }
 
+bool loads_in_child(const std::filesystem::path& acoustic) {
+  constexpr auto limit = std::chrono::seconds(60);  // a large model on a slow disk
+  silence_library_log();                            // once, here, not in the copy
+  return succeeds_in_child([&acoustic] { return new_decoder(acoustic) != nullptr; }, limit);
+}
+
 // A grammar with no word the model can say: it listens and never names one,
 // as a grammar of only "[unk]" would.
 class DeafRecogniser final : public Recogniser {
@@ -181,8 +190,12 @@ class SphinxModel final : public Model {
   SphinxModel(std::filesystem::path acoustic, Pronunciations dictionary)
       : acoustic_(std::move(acoustic)), dictionary_(std::move(dictionary)) {}
 
-  Result<std::unique_ptr<Recogniser>> new_recogniser(
-      float sample_rate, const std::vector<std::string>& grammar) const override {
+  // Adding the words and building the grammar take time in proportion to the
+  // square of the vocabulary (the library searches its lists on every add),
+  // so both loops look at the stop flag.
+  Result<std::unique_ptr<Recogniser>> new_recogniser(float sample_rate,
+                                                     const std::vector<std::string>& grammar,
+                                                     const StopFlag& stop) const override {
     Decoder decoder = new_decoder(acoustic_);
     if (!decoder) return Error{"could not start speech recogniser"};
     ps_decoder_t* ps = decoder.get();
@@ -192,6 +205,7 @@ class SphinxModel final : public Model {
     // filler words every PocketSphinx search has.
     std::vector<std::string> words;
     for (const auto& word : grammar) {
+      if (stop.load(std::memory_order_relaxed)) return Error{build_stopped};
       const auto found = dictionary_.find(word);
       if (found == dictionary_.end()) continue;
       for (std::size_t alt = 0; alt < found->second.size(); ++alt) {
@@ -201,7 +215,9 @@ class SphinxModel final : public Model {
       words.push_back(word);
     }
     if (words.empty()) return std::unique_ptr<Recogniser>(std::make_unique<DeafRecogniser>());
-    if (!set_grammar(ps, words)) return Error{"could not start speech recogniser"};
+    if (!set_grammar(ps, words, stop)) {
+      return Error{stop.load() ? build_stopped : "could not start speech recogniser"};
+    }
     auto recogniser = std::make_unique<SphinxRecogniser>(std::move(decoder), sample_rate);
     if (!recogniser->ok()) return Error{"could not start speech recogniser"};
     return std::unique_ptr<Recogniser>(std::move(recogniser));
@@ -209,14 +225,17 @@ class SphinxModel final : public Model {
 
  private:
   // Any sequence of the script's words: one state that loops on every word.
-  static bool set_grammar(ps_decoder_t* ps, const std::vector<std::string>& words) {
+  static bool set_grammar(ps_decoder_t* ps, const std::vector<std::string>& words,
+                          const StopFlag& stop) {
     logmath_t* lmath = ps_get_logmath(ps);
     std::unique_ptr<fsg_model_t, FsgFree> fsg(fsg_model_init("script", lmath, 1.0f, 2));
     fsg->start_state = 0;
     fsg->final_state = 1;
     const int32 logp = logmath_log(lmath, 1.0 / static_cast<double>(words.size()));
-    for (const auto& word : words)
+    for (const auto& word : words) {
+      if (stop.load(std::memory_order_relaxed)) return false;
       fsg_model_trans_add(fsg.get(), 0, 0, logp, fsg_model_word_add(fsg.get(), word.c_str()));
+    }
     fsg_model_null_trans_add(fsg.get(), 0, 1, 0);
     fsg_model_add_silence(fsg.get(), "<sil>", -1, 1.0f);
     return ps_set_fsg(ps, "script", fsg.get()) == 0 && ps_set_search(ps, "script") == 0;
@@ -236,8 +255,14 @@ bool is_sphinx_model(const std::filesystem::path& folder) {
 Result<std::shared_ptr<const Model>> load_sphinx_model(const std::filesystem::path& folder) {
   const auto dictionary_file = find_dictionary(folder);
   auto dictionary = dictionary_file ? read_dictionary(*dictionary_file) : std::nullopt;
-  // A decoder built once proves the acoustic model loads.
-  if (!dictionary || !is_sphinx_model(folder) || !new_decoder(folder / "am"))
+  // A decoder built once proves the acoustic model loads. PocketSphinx's
+  // loader crashes on some damaged files and calls exit() on others, so the
+  // first build runs in a child process; only a model that loaded there is
+  // loaded here. Checking the files ourselves would mean re-implementing
+  // every format the loader reads, and still miss what we did not foresee.
+  const auto acoustic = folder / "am";
+  if (!dictionary || !is_sphinx_model(folder) || !loads_in_child(acoustic) ||
+      !new_decoder(acoustic))
     return Error{"could not load speech model " + folder.string()};
   return std::shared_ptr<const Model>(
       std::make_shared<SphinxModel>(folder / "am", std::move(*dictionary)));

@@ -59,8 +59,12 @@ class VoskModelImpl final : public Model {
   VoskModelImpl(std::shared_ptr<VoskLibrary> library, std::shared_ptr<VoskModel> handle)
       : library_(std::move(library)), handle_(std::move(handle)) {}
 
-  Result<std::unique_ptr<Recogniser>> new_recogniser(
-      float sample_rate, const std::vector<std::string>& grammar) const override {
+  // The library builds its grammar in one call, which cannot be given up
+  // half-way; a stop is looked at before it.
+  Result<std::unique_ptr<Recogniser>> new_recogniser(float sample_rate,
+                                                     const std::vector<std::string>& grammar,
+                                                     const StopFlag& stop) const override {
+    if (stop.load()) return Error{build_stopped};
     const std::string text = grammar_json(grammar);
     if (const auto nul = text.find('\0'); nul != std::string::npos) {
       return Error{"nul byte found in provided data at position: " + std::to_string(nul)};

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "ipc/record.h"
 
@@ -36,6 +37,15 @@ std::uint64_t decode_start_word(const ipc::Record& fields, const ipc::Json& valu
   fields.fail("startWord", ipc::Record::wrong_type("a whole number", value));
 }
 
+// The gate is read as a 32-bit float; a finite number beyond its range would
+// turn into infinity (a gate no level ever reaches) or be undefined to convert.
+std::optional<float> as_gate(double value) {
+  if (!(std::fabs(value) <= std::numeric_limits<float>::max())) return std::nullopt;
+  return static_cast<float>(value);
+}
+
+constexpr const char* gate_out_of_range = "is out of range for a 32-bit number";
+
 }  // namespace
 
 StartArgs decode_start_args(const ipc::Args& args) {
@@ -45,7 +55,9 @@ StartArgs decode_start_args(const ipc::Args& args) {
     fields.fail("device", ipc::Record::wrong_type("a text or null", *device));
   }
   out.device = fields.optional_text("device");
-  out.gate = static_cast<float>(fields.number("gate"));
+  const auto gate = as_gate(fields.number("gate"));
+  if (!gate) fields.fail("gate", gate_out_of_range);
+  out.gate = *gate;
   for (const auto& word : fields.optional_records("words")) out.words.push_back(decode_word(word));
   if (const auto* start = fields.find_value("startWord")) {
     out.start_word = decode_start_word(fields, *start);
@@ -106,8 +118,9 @@ void Service::register_commands(ipc::Router& router) {
     });
   });
   router.add("voice_set_gate", [this](const ipc::Args& args, ipc::Reply reply) {
-    const auto gate = static_cast<float>(args.number("gate"));
-    lane_->submit([this, gate, reply] {
+    const auto gate = as_gate(args.number("gate"));
+    if (!gate) args.fail("gate", gate_out_of_range);
+    lane_->submit([this, gate = *gate, reply] {
       send(SetGate{gate});
       reply.ok();
     });
@@ -123,7 +136,7 @@ void Service::start(StartArgs args, ipc::Reply reply) {
   if (!capture.ok()) return reply.fail(capture.error());
   const auto rate = static_cast<float>(capture.value()->rate());
 
-  std::optional<Aligner> aligner;
+  std::optional<Following> following;
   if (!args.words.empty()) {
     auto vocabularies = build_vocabulary(args.words);
     for (const auto& [lang, vocabulary] : vocabularies) {
@@ -133,8 +146,8 @@ void Service::start(StartArgs args, ipc::Reply reply) {
         return reply.fail(model.error());
       }
     }
-    aligner.emplace(build_tokens(args.words), args.start_word, args.gate, engine_->models_root(),
-                    std::move(vocabularies), rate);
+    following.emplace(Aligner(build_tokens(args.words), args.start_word, args.gate),
+                      std::move(vocabularies), rate);
   }
 
   Run run{std::make_shared<ControlQueue>(),
@@ -143,9 +156,9 @@ void Service::start(StartArgs args, ipc::Reply reply) {
           std::move(capture.value())};
   try {
     run.worker = std::thread([this, audio, control = run.control, stop = run.stop,
-                              aligner = std::move(aligner)]() mutable {
+                              following = std::move(following)]() mutable {
       try {
-        Worker worker(events_, std::move(aligner), engine_recognisers(*engine_));
+        Worker worker(events_, std::move(following), engine_recognisers(*engine_, *stop));
         run_worker(worker, *audio, *control, *stop, events_);
       } catch (const std::exception& error) {
         std::fprintf(stderr, "voice: %s\n",

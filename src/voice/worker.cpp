@@ -34,12 +34,12 @@ std::vector<Control> ControlQueue::take_all() {
   return std::exchange(messages_, {});
 }
 
-RecogniserFactory engine_recognisers(Engine& engine) {
-  return [&engine](Language lang, const Vocabulary& vocabulary,
-                   float rate) -> Result<std::unique_ptr<Recogniser>> {
+RecogniserFactory engine_recognisers(Engine& engine, const StopFlag& stop) {
+  return [&engine, &stop](Language lang, const Vocabulary& vocabulary,
+                          float rate) -> Result<std::unique_ptr<Recogniser>> {
     auto model = engine.model_for(lang);
     if (!model.ok()) return Error{model.error()};
-    return Engine::new_recogniser(*model.value(), rate, vocabulary);
+    return Engine::new_recogniser(*model.value(), rate, vocabulary, stop);
   };
 }
 
@@ -54,22 +54,22 @@ ipc::Json update_payload(const VoiceUpdate& update) {
           {"wpm", update.wpm ? ipc::Json(wire_number(*update.wpm)) : ipc::Json(nullptr)}};
 }
 
-Worker::Worker(ipc::EventSink& events, std::optional<Aligner> aligner,
+Worker::Worker(ipc::EventSink& events, std::optional<Following> following,
                RecogniserFactory recognisers)
-    : events_(events), aligner_(std::move(aligner)), make_recogniser_(std::move(recognisers)) {}
+    : events_(events), following_(std::move(following)), make_recogniser_(std::move(recognisers)) {}
 
 void Worker::apply(const Control& message, std::uint64_t now) {
-  if (!aligner_) return;
+  if (!following_) return;
   if (const auto* seek = std::get_if<Seek>(&message)) {
-    aligner_->seek(seek->word, now);
+    following_->aligner.seek(seek->word, now);
   } else {
-    aligner_->set_gate(std::get<SetGate>(message).gate);
+    following_->aligner.set_gate(std::get<SetGate>(message).gate);
   }
 }
 
 void Worker::on_chunk(const AudioChunk& chunk, std::uint64_t now) {
   report_level(chunk.level, now);
-  if (aligner_) follow(chunk, now);
+  if (following_) follow(chunk, now);
 }
 
 void Worker::report_level(float level, std::uint64_t now) {
@@ -85,9 +85,10 @@ void Worker::follow(const AudioChunk& chunk, std::uint64_t now) {
   const auto queue = [&updates](std::optional<VoiceUpdate> update) {
     if (update) updates.push_back(*update);
   };
-  aligner_->note_level(chunk.level, now);
-  queue(aligner_->evaluate_state(now));
-  const auto languages = aligner_->window_languages();
+  Aligner& aligner = following_->aligner;
+  aligner.note_level(chunk.level, now);
+  queue(aligner.evaluate_state(now));
+  const auto languages = aligner.window_languages();
   keep_recognisers(languages);
   Heard heard;
   for (const Language lang : languages) {
@@ -95,7 +96,7 @@ void Worker::follow(const AudioChunk& chunk, std::uint64_t now) {
     if (found == recognisers_.end()) continue;
     const Recognition& result =
         heard.emplace_back(lang, Engine::recognise(*found->second, chunk.samples)).second;
-    queue(aligner_->feed(lang, result.text, result.final, now));
+    queue(aligner.feed(lang, result.text, result.final, now));
   }
   if (heard_) heard_(chunk.level, heard);
   for (const auto& update : updates) events_.emit("voice-update", update_payload(update));
@@ -107,14 +108,14 @@ void Worker::keep_recognisers(const std::vector<Language>& languages) {
   std::erase_if(recognisers_, [&](const auto& entry) {
     return std::find(languages.begin(), languages.end(), entry.first) == languages.end();
   });
-  const AlignerState& state = aligner_->state();
+  const Vocabularies& vocabularies = following_->vocabularies;
   for (const Language lang : languages) {
     if (recognisers_.contains(lang)) continue;
-    const auto vocabulary = state.vocabularies.find(lang);
+    const auto vocabulary = vocabularies.find(lang);
     const Vocabulary empty;
     auto made =
-        make_recogniser_(lang, vocabulary != state.vocabularies.end() ? vocabulary->second : empty,
-                         state.sample_rate);
+        make_recogniser_(lang, vocabulary != vocabularies.end() ? vocabulary->second : empty,
+                         following_->sample_rate);
     if (!made.ok()) {
       std::fprintf(stderr, "voice: %s\n", made.error().c_str());  // tried again with the next chunk
       continue;

@@ -45,8 +45,9 @@ class ControlQueue {
 using RecogniserFactory = std::function<Result<std::unique_ptr<Recogniser>>(
     Language lang, const Vocabulary& vocabulary, float rate)>;
 
-// The real factory: the language's model from the engine's cache, then a grammar recogniser.
-RecogniserFactory engine_recognisers(Engine& engine);
+// The real factory: the language's model from the engine's cache, then a
+// grammar recogniser; a build under way gives up once `stop` is set.
+RecogniserFactory engine_recognisers(Engine& engine, const StopFlag& stop);
 
 // Event payloads on the wire.
 ipc::Json level_payload(float level);
@@ -55,10 +56,18 @@ ipc::Json update_payload(const VoiceUpdate& update);
 // What the recognisers heard for one chunk, in the order of the window's languages.
 using Heard = std::vector<std::pair<Language, Recognition>>;
 
+// A following run's own parts: the aligner, and what recognisers are built
+// from whenever a language enters the aligner's window.
+struct Following {
+  Aligner aligner;
+  Vocabularies vocabularies;  // each language's grammar
+  float sample_rate = 0;      // the capture rate, as the recognisers are told it
+};
+
 class Worker {
  public:
-  // Without an aligner the run is a microphone test: levels only.
-  Worker(ipc::EventSink& events, std::optional<Aligner> aligner, RecogniserFactory recognisers);
+  // Without following parts the run is a microphone test: levels only.
+  Worker(ipc::EventSink& events, std::optional<Following> following, RecogniserFactory recognisers);
 
   // `now`: milliseconds since the worker started.
   void apply(const Control& message, std::uint64_t now);
@@ -75,7 +84,7 @@ class Worker {
   void keep_recognisers(const std::vector<Language>& languages);
 
   ipc::EventSink& events_;
-  std::optional<Aligner> aligner_;
+  std::optional<Following> following_;
   RecogniserFactory make_recogniser_;
   std::map<Language, std::unique_ptr<Recogniser>> recognisers_;
   std::function<void(float, const Heard&)> heard_;

@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the voice tests: the repository's paths, scratch folders and
 // readings synthesised by Festival (tests/voice_data/say.sh).
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -39,6 +40,28 @@ class ScratchDir {
   std::filesystem::path path_;
 };
 
+// Lays out a resource folder in `into` whose English speech model is the
+// real one with `damaged` (a file of its acoustic model) cut to half its
+// size; every other file is a link to the original.
+inline void damaged_model(const std::filesystem::path& into, const std::string& damaged) {
+  namespace fs = std::filesystem;
+  const fs::path original = resources() / "models" / "en";
+  const fs::path copy = into / "models" / "en";
+  fs::create_directories(copy / "am");
+  for (const auto& entry : fs::directory_iterator(original)) {
+    if (entry.is_regular_file()) fs::create_symlink(entry.path(), copy / entry.path().filename());
+  }
+  for (const auto& entry : fs::directory_iterator(original / "am")) {
+    const fs::path target = copy / "am" / entry.path().filename();
+    if (entry.path().filename() != damaged) {
+      fs::create_symlink(entry.path(), target);
+      continue;
+    }
+    fs::copy_file(entry.path(), target);
+    fs::resize_file(target, fs::file_size(target) / 2);
+  }
+}
+
 struct SpokenWord {
   std::string word;
   int end_ms = 0;
@@ -65,12 +88,21 @@ inline std::vector<SpokenWord> say(const std::string& text, const std::filesyste
 
 // The private PulseAudio server of virtual_mic.sh, pointed at by this
 // process's environment so PortAudio (ALSA's pulse plugin) captures from it.
+// The server holds the read end of a pipe whose write end only this object
+// holds: however the test process ends, the server ends with it.
 class VirtualMic {
  public:
   VirtualMic() {
+    int lifeline[2];
+    if (pipe2(lifeline, O_CLOEXEC) != 0) return;
+    lifeline_ = lifeline[1];  // never inherited: only this process keeps the server alive
+    fcntl(lifeline[0], F_SETFD, 0);
+    const std::string read_end = std::to_string(lifeline[0]);
+    const std::string as_fd3 = lifeline[0] == 3 ? "" : " 3<&" + read_end + " " + read_end + "<&-";
     const std::string command = (source_dir() / "tests/voice_data/virtual_mic.sh").string() +
-                                " start '" + dir_.path().string() + "'";
+                                " start '" + dir_.path().string() + "'" + as_fd3;
     FILE* out = popen(command.c_str(), "r");
+    close(lifeline[0]);
     if (!out) return;
     char line[4096];
     while (std::fgets(line, sizeof line, out)) {
@@ -87,11 +119,20 @@ class VirtualMic {
     const std::string command = (source_dir() / "tests/voice_data/virtual_mic.sh").string() +
                                 " stop '" + dir_.path().string() + "'";
     std::system(command.c_str());
+    if (lifeline_ >= 0) close(lifeline_);
   }
   VirtualMic(const VirtualMic&) = delete;
   VirtualMic& operator=(const VirtualMic&) = delete;
 
   bool ready() const { return ready_; }
+  const std::filesystem::path& folder() const { return dir_.path(); }
+  // The sound server's process id; 0 when unknown.
+  pid_t server() const {
+    std::ifstream in(dir_.path() / "pid");
+    pid_t pid = 0;
+    in >> pid;
+    return pid;
+  }
 
   // Plays a WAV file into the virtual microphone; returns at once.
   void play(const std::filesystem::path& wav) const {
@@ -102,6 +143,7 @@ class VirtualMic {
  private:
   ScratchDir dir_;
   std::vector<std::string> env_;
+  int lifeline_ = -1;
   bool ready_ = false;
 };
 

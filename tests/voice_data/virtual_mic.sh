@@ -5,6 +5,13 @@
 #
 #   virtual_mic.sh start DIR   starts it; prints the environment to use (KEY=VALUE lines)
 #   virtual_mic.sh stop DIR    stops it
+#
+# The server must not outlive the test that started it, however that test
+# ends (an abort or kill -9 runs no clean-up). So a test passes a lifeline as
+# file descriptor 3: the read end of a pipe whose write end only the test
+# holds. A guard process owns the server and ends it when the lifeline reads
+# end of file, which happens when the test closes it or dies. Without a
+# lifeline the server lives until "stop".
 set -euo pipefail
 action=$1 dir=$2
 case "$action" in
@@ -13,13 +20,25 @@ case "$action" in
     chmod 700 "$dir/runtime"
     env=(XDG_RUNTIME_DIR="$dir/runtime" PULSE_RUNTIME_PATH="$dir/runtime" HOME="$dir/home"
          PULSE_SERVER="unix:$dir/runtime/native")
+    lifeline=false
+    { true <&3; } 2> /dev/null && lifeline=true
     # As root PulseAudio warns but runs in this per-user mode.
-    env "${env[@]}" pulseaudio --daemonize=no --exit-idle-time=-1 -n --disable-shm=yes \
-      --load="module-null-sink sink_name=virtmic rate=48000" --load="module-native-protocol-unix auth-anonymous=1" \
-      > "$dir/pulseaudio.log" 2>&1 &
-    echo $! > "$dir/pid"
+    (
+      env "${env[@]}" pulseaudio --daemonize=no --exit-idle-time=-1 -n --disable-shm=yes \
+        --load="module-null-sink sink_name=virtmic rate=48000" \
+        --load="module-native-protocol-unix auth-anonymous=1" 3<&- > "$dir/pulseaudio.log" 2>&1 &
+      server=$!
+      echo "$server" > "$dir/pid"
+      if $lifeline; then
+        cat <&3 > /dev/null || true
+        # The server is this shell's child: until waited for, its number is not reused.
+        kill "$server" 2> /dev/null || true
+      fi
+      wait "$server" || true
+    ) > /dev/null 2>&1 &
+    $lifeline && exec 3<&-
     for _ in $(seq 50); do
-      env "${env[@]}" pactl info > /dev/null 2>&1 && break
+      [ -s "$dir/pid" ] && env "${env[@]}" pactl info > /dev/null 2>&1 && break
       sleep 0.1
     done
     env "${env[@]}" pactl set-default-sink virtmic
