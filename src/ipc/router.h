@@ -24,7 +24,8 @@ class Router {
   void add(std::string name, Handler handler);
   bool has(std::string_view name) const;
 
-  // Runs the named command. Unknown names fail with "unknown command: <name>".
+  // Runs the named command. Unknown names fail with "unknown command: <name>",
+  // the name cut after 80 characters (marked with "…").
   void dispatch(std::string_view name, const Json& args, Reply reply) const;
 
  private:
