@@ -83,6 +83,22 @@ test('export_scripts names files safely and never overwrites', async () => {
   assert.equal((await readdir(folder)).length, 6);
 });
 
+test('a path holding a NUL is refused before anything is written', async () => {
+  const folder = path.join(profile.base, 'nul');
+  await mkdir(folder);
+  const cases = [
+    ['write_text_file', { path: path.join(folder, 'cut\0.txt'), contents: 'x' }, "write_text_file: argument 'path' must not contain a NUL character"],
+    ['write_text_file', { path: `${folder}\0/elsewhere.txt`, contents: 'x' }, "write_text_file: argument 'path' must not contain a NUL character"],
+    // The folder cut at the NUL exists: every name there looked taken, and the export never ended.
+    ['export_scripts', { dir: `${folder}\0gone`, ext: 'txt', files: [{ name: 'Talk', contents: 'x' }] }, "export_scripts: argument 'dir' must not contain a NUL character"],
+  ];
+  for (const [cmd, args, error] of cases) {
+    assert.deepEqual(await app.invoke(cmd, args), { ok: false, error }, cmd);
+  }
+  assert.deepEqual(await sorted(folder), []);
+  assert.equal(existsSync(path.join(profile.base, 'nul.svp-tmp')), false);
+});
+
 test('crash reports: off by default, opt in, record, pending, discard, opt out', async () => {
   const flag = path.join(profile.dataFolder, 'crash-reports.on');
   const reports = path.join(profile.dataFolder, 'crash-reports');

@@ -122,6 +122,77 @@ test('a page of another origin cannot invoke commands', TIMEOUT, () =>
     assert.deepEqual(await app.invoke('app:version'), { ok: true, value: '1.1.0' });  // still open and answering
   }));
 
+test('page script cannot reach the command channel: no handler, no key, nothing runs', TIMEOUT, () =>
+  withApp(async (app) => {
+    const { driver, profile } = app;
+    const target = path.join(profile.base, 'written-by-page-script.txt');
+    const seen = await driver.executeAsyncScript(`
+      const [target, done] = arguments;
+      // Everything page script can watch while the shell works: the texts its
+      // JSON functions handle and the details of events on the document.
+      const texts = [];
+      const { stringify, parse } = JSON;
+      JSON.stringify = function (...args) { const text = stringify.apply(this, args); texts.push(String(text)); return text; };
+      JSON.parse = function (text, ...rest) { texts.push(String(text)); return parse.call(this, text, ...rest); };
+      const record = (event) => texts.push(String(event.detail));
+      for (const name of ['stelvane-channel-request', 'stelvane-channel-answer']) document.addEventListener(name, record, true);
+      window.__SHELL__.invoke('app:version').then(async (version) => {
+        JSON.stringify = stringify;
+        JSON.parse = parse;
+        const found = texts.join(' ').match(/"key":"([^"]*)"/);
+        const key = found ? found[1] : 'unknown';
+        const handlers = window.webkit && window.webkit.messageHandlers;
+        const message = stringify({ kind: 'invoke', cmd: 'write_text_file', args: { path: target, contents: 'x' }, key, doc: 'page' });
+        const post = (name) => handlers && handlers[name]
+          ? handlers[name].postMessage(message).then((text) => parse(text), (error) => String(error))
+          : Promise.resolve('no handler');
+        done({ version, key: found !== null, direct: await post('stelvane'), channel: await post('stelvane-channel') });
+      }, (error) => done({ error }));`, target);
+    assert.deepEqual(seen, {
+      version: '1.1.0',
+      key: false,
+      direct: { ok: false, error: "refused: the message does not come from the application's own document" },
+      channel: 'no handler',
+    });
+    assert.equal(existsSync(target), false);
+    // The shell itself still works after all this.
+    assert.deepEqual(await app.invoke('write_text_file', { path: target, contents: 'by the shell' }), { ok: true, value: null });
+    assert.equal(await readFile(target, 'utf8'), 'by the shell');
+  }));
+
+test('a frame of the document gets no shell and no channel of its own', TIMEOUT, () =>
+  withApp(async (app) => {
+    const { driver } = app;
+    const inside = await driver.executeAsyncScript(`
+      const done = arguments[0];
+      const frame = document.createElement('iframe');
+      frame.src = 'about:blank';
+      frame.onload = () => {
+        const child = frame.contentWindow;
+        const handlers = child.webkit && child.webkit.messageHandlers;
+        done({ shell: typeof child.__SHELL__, channel: Boolean(handlers && handlers['stelvane-channel']) });
+      };
+      document.body.appendChild(frame);`);
+    assert.deepEqual(inside, { shell: 'undefined', channel: false });
+  }));
+
+test('a lone surrogate in a text argument arrives as U+FFFD; the rest of the text is kept', TIMEOUT, () =>
+  withApp(async (app) => {
+    const target = path.join(app.profile.base, 'surrogate.txt');
+    const cases = [
+      ['a\ud800b', 'a\ufffdb'],
+      ['\udc00 low first, then a pair \ud83c\udfa4', '\ufffd low first, then a pair \u{1f3a4}'],
+      ['ends high \ud83c', 'ends high \ufffd'],
+      ['escaped backslash \\ud800 is text', 'escaped backslash \\ud800 is text'],
+    ];
+    for (const [contents, written] of cases) {
+      assert.deepEqual(await app.invoke('write_text_file', { path: target, contents }), { ok: true, value: null }, written);
+      assert.equal(await readFile(target, 'utf8'), written);
+    }
+    // In a command name, too: the failure names it, with U+FFFD.
+    assert.deepEqual(await app.invoke('no\udfffsuch'), { ok: false, error: 'unknown command: no\ufffdsuch' });
+  }));
+
 test('navigation away from the application origin is refused', TIMEOUT, () =>
   withApp(async (app) => {
     const { driver } = app;

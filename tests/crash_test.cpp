@@ -112,6 +112,41 @@ TEST(CrashReport, ListKeepsOnlyLowerCaseTxtNamesInOrder) {
             (std::vector<std::string>{"1700000000001.txt", "1700000000002.txt", "notes.txt"}));
 }
 
+// A disk that fills up mid-report (here: a file size limit, which fails the
+// write the same way) must leave no report behind that a later start offers.
+TEST(CrashReport, AWriteThatFailsLeavesNoReport) {
+  for (const rlim_t limit : {rlim_t{0}, rlim_t{40}}) {
+    SCOPED_TRACE(limit);
+    TempDir data;
+    fs::create_directories(crash::reports_folder(data.path()));
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::signal(SIGXFSZ, SIG_IGN);
+      const rlimit small{limit, limit};
+      ::setrlimit(RLIMIT_FSIZE, &small);
+      ::_exit(
+          crash::write_crash_report(data.path(), kProduct, "interface error", std::string(500, 'x'))
+              ? 1
+              : 0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "the failure is answered";
+    EXPECT_TRUE(crash::list_crash_reports(data.path()).empty());
+    EXPECT_TRUE(fs::is_empty(crash::reports_folder(data.path())));
+  }
+}
+
+TEST(CrashReport, AnEmptyFileIsNoReport) {
+  TempDir data;
+  const auto folder = crash::reports_folder(data.path());
+  fs::create_directories(folder);
+  put_file(folder / "1700000000001.txt", "a report");
+  put_file(folder / "1700000000002.txt", "");
+  EXPECT_EQ(names_of(crash::list_crash_reports(data.path())),
+            std::vector<std::string>{"1700000000001.txt"});
+}
+
 TEST(CrashReport, SevenReportsLeaveTheFiveNewest) {
   TempDir data;
   std::vector<std::string> written;
@@ -279,13 +314,18 @@ struct ChildEnd {
   std::string errors;
 };
 
-ChildEnd run_crash_child(const fs::path& data, const char* mode, const fs::path& error_file) {
+ChildEnd run_crash_child(const fs::path& data, const char* mode, const fs::path& error_file,
+                         rlim_t file_size_limit = RLIM_INFINITY) {
   const pid_t child = ::fork();
   if (child == 0) {
     const rlimit no_core{0, 0};
     ::setrlimit(RLIMIT_CORE, &no_core);
+    // Stays ignored across exec: a write over the limit fails instead of ending the child.
+    ::signal(SIGXFSZ, SIG_IGN);
     const int errors = ::open(error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ::dup2(errors, STDERR_FILENO);
+    const rlimit file_size{file_size_limit, file_size_limit};
+    ::setrlimit(RLIMIT_FSIZE, &file_size);
     ::execl(CRASH_CHILD_PATH, "crash_child", data.c_str(), mode, static_cast<char*>(nullptr));
     ::_exit(127);
   }
@@ -354,6 +394,18 @@ TEST(CrashHook, WithoutOptInNothingIsStored) {
       EXPECT_TRUE(fs::exists(data / "earlier-handler-ran"));
     }
   }
+}
+
+// A crash while the disk is full: the report cannot be written whole, so
+// none is left (not an empty or a cut one).
+TEST(CrashHook, AReportThatCannotBeWrittenWholeLeavesNothing) {
+  TempDir dir;
+  const auto data = dir / "data";
+  fs::create_directories(crash::reports_folder(data));
+  put_file(crash::opt_in_flag(data), "1");
+  EXPECT_EQ(run_crash_child(data, "null", dir / "stderr", 0).signal, SIGSEGV);
+  EXPECT_TRUE(reports_in(data).empty());
+  EXPECT_TRUE(fs::is_empty(crash::reports_folder(data)));
 }
 
 TEST(CrashHook, KeepsTheFiveNewestAndCapsTheSize) {

@@ -1,5 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -115,6 +117,70 @@ TEST(WriteFileAtomically, FailureLeavesTargetAsItWas) {
             (std::vector<std::string>{"Talk.txt", "blocked.svp-tmp", "blocked.txt"}));
 }
 
+TEST(WriteFileAtomically, RefusesAPathHoldingANul) {
+  TempDir dir;
+  put_file(dir / "Talk", "keep me");
+  // Read up to the NUL, this names "Talk": the file that must stay as it was.
+  const fs::path target = (dir / "Talk").string() + std::string("\0.txt", 5);
+  EXPECT_EQ(file_export::write_file_atomically(target, "new"), std::errc::invalid_argument);
+  EXPECT_EQ(read_file(dir / "Talk"), "keep me");
+  EXPECT_EQ(folder_names(dir.path()), std::vector<std::string>{"Talk"});
+}
+
+TEST(WriteFileAtomically, ReplacingKeepsThePermissionBits) {
+  TempDir dir;
+  for (const fs::perms mode :
+       {fs::perms(0600), fs::perms(0640), fs::perms(0755), fs::perms(0444)}) {
+    const auto target = dir / "Talk.txt";
+    put_file(target, "old");
+    fs::permissions(target, mode);
+    ASSERT_FALSE(file_export::write_file_atomically(target, "new"));
+    EXPECT_EQ(read_file(target), "new");
+    EXPECT_EQ(fs::status(target).permissions(), mode) << std::oct << static_cast<int>(mode);
+    fs::remove(target);
+  }
+}
+
+// A link stays a link; the file it names gets the new contents, through a
+// scratch file beside that file (a rename cannot cross into another folder).
+TEST(WriteFileAtomically, ThroughASymbolicLinkReplacesTheFileItNames) {
+  TempDir dir;
+  fs::create_directories(dir / "real");
+  fs::create_directories(dir / "links");
+  put_file(dir / "real" / "Talk.txt", "old");
+  fs::permissions(dir / "real" / "Talk.txt", fs::perms(0600));
+
+  struct Case {
+    const char* link;
+    fs::path points_to;
+    fs::path file;  // where the contents land
+  };
+  const Case cases[] = {
+      {"absolute.txt", dir / "real" / "Talk.txt", dir / "real" / "Talk.txt"},
+      {"relative.txt", "../real/Talk.txt", dir / "real" / "Talk.txt"},
+      {"chained.txt", "absolute.txt", dir / "real" / "Talk.txt"},
+      {"dangling.txt", "../real/New.txt", dir / "real" / "New.txt"},
+  };
+  for (const auto& c : cases) fs::create_symlink(c.points_to, dir / "links" / c.link);
+  for (const auto& c : cases) {
+    const auto link = dir / "links" / c.link;
+    const std::string contents = std::string("through ") + c.link;
+    ASSERT_FALSE(file_export::write_file_atomically(link, contents)) << c.link;
+    EXPECT_TRUE(fs::is_symlink(link)) << c.link;
+    EXPECT_EQ(fs::read_symlink(link), c.points_to) << c.link;
+    EXPECT_EQ(read_file(c.file), contents) << c.link;
+  }
+  EXPECT_EQ(fs::status(dir / "real" / "Talk.txt").permissions(), fs::perms(0600));
+  EXPECT_EQ(folder_names(dir / "real"), (std::vector<std::string>{"New.txt", "Talk.txt"}));
+  EXPECT_EQ(folder_names(dir / "links").size(), std::size(cases));
+
+  fs::create_symlink("loop-b", dir / "links" / "loop-a");
+  fs::create_symlink("loop-a", dir / "links" / "loop-b");
+  EXPECT_EQ(file_export::write_file_atomically(dir / "links" / "loop-a", "x"),
+            std::errc::too_many_symbolic_link_levels);
+  EXPECT_TRUE(fs::is_symlink(dir / "links" / "loop-a"));
+}
+
 // "Talk.txt" and "Talk.md" share their scratch name; the pool writes both at
 // once when the interface saves them together.
 TEST(WriteFileAtomically, SimultaneousWritesSharingAScratchNameEachLandWhole) {
@@ -183,6 +249,55 @@ TEST(WriteFileAtomically, KilledWriterLeavesTargetOldOrComplete) {
   std::cout << "200 MB writes: " << killed << " of " << kRuns
             << " writers killed before they ended; targets left "
             << "untouched " << untouched << ", complete " << complete << "\n";
+}
+
+// Scratch files a killed writer left: the folder's next write removes them,
+// and nothing else that merely looks like one.
+TEST(RemoveStaleTemporaries, RemovesOnlyMarkedScratchFilesNoWriterHolds) {
+  TempDir dir;
+  const auto left_by_a_killed_writer = [&](const fs::path& target) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::alarm(30);
+      (void)file_export::write_file_atomically(target, std::string(64u << 20, 'x'));
+      ::_exit(0);
+    }
+    // Killed once a megabyte is out: well before the rename.
+    const auto scratch = file_export::temporary_sibling(target);
+    for (std::error_code absent;; absent.clear()) {
+      const auto size = fs::file_size(scratch, absent);
+      if ((!absent && size >= (1u << 20)) || ::waitpid(child, nullptr, WNOHANG) == child) break;
+      std::this_thread::yield();
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+  };
+  left_by_a_killed_writer(dir / "Killed.txt");
+  left_by_a_killed_writer(dir / "Other.md");
+  ASSERT_TRUE(fs::exists(dir / "Killed.svp-tmp"));
+  put_file(dir / "mine.svp-tmp", "a user's file that happens to use the extension");
+  fs::create_directory(dir / "folder.svp-tmp");
+  fs::create_symlink(dir / "Killed.svp-tmp", dir / "link.svp-tmp");
+  // A scratch file a live writer is still filling.
+  const int live = ::open((dir / "Live.svp-tmp").c_str(), O_WRONLY | O_CREAT, 0644);
+  file_export::mark_scratch(live);
+  ASSERT_EQ(::flock(live, LOCK_EX), 0);
+  put_file(dir / "Killed.md", "not scratch");
+
+  file_export::remove_stale_temporaries(dir.path());
+  EXPECT_EQ(folder_names(dir.path()),
+            (std::vector<std::string>{"Killed.md", "Live.svp-tmp", "folder.svp-tmp", "link.svp-tmp",
+                                      "mine.svp-tmp"}));
+  ::close(live);
+}
+
+// The finished file does not carry the scratch mark: a user's export named
+// "x.svp-tmp" is no scratch file afterwards.
+TEST(RemoveStaleTemporaries, KeepsAFileWrittenUnderTheScratchExtension) {
+  TempDir dir;
+  ASSERT_FALSE(file_export::write_file_atomically(dir / "export.svp-tmp", "kept"));
+  file_export::remove_stale_temporaries(dir.path());
+  EXPECT_EQ(read_file(dir / "export.svp-tmp"), "kept");
 }
 
 TEST(SanitizeExportName, MakesWindowsSafeNames) {
@@ -353,6 +468,25 @@ TEST_F(ExportCommands, ExportScriptsAnswersTheCount) {
       call("export_scripts", {{"dir", (dir_ / "gone").string()}, {"ext", "md"}, {"files", files}});
   EXPECT_FALSE(missing.ok);
   EXPECT_EQ(missing.value, "export folder does not exist");
+}
+
+TEST_F(ExportCommands, EveryWriteClearsTheScratchFilesLeftInItsFolder) {
+  const auto leave_scratch = [](const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    file_export::mark_scratch(fd);
+    ::close(fd);
+  };
+  const auto dir = dir_.path().string();
+  const std::pair<const char*, Json> writes[] = {
+      {"write_text_file", {{"path", dir + "/Talk.md"}, {"contents", "x"}}},
+      {"export_scripts",
+       {{"dir", dir}, {"ext", "txt"}, {"files", {{{"name", "Intro"}, {"contents", "y"}}}}}},
+  };
+  for (const auto& [command, args] : writes) {
+    leave_scratch(dir_ / "Killed.svp-tmp");
+    EXPECT_TRUE(call(command, args).ok) << command;
+    EXPECT_FALSE(fs::exists(dir_ / "Killed.svp-tmp")) << command;
+  }
 }
 
 TEST_F(ExportCommands, RefuseArgumentsOfTheWrongShape) {

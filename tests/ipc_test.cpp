@@ -127,6 +127,43 @@ Json decode_plan(const ipc::Args& args) {
 
 }  // namespace
 
+TEST(Router, EchoesAnUnknownNameOnlyUpTo80Characters) {
+  const std::string e_acute = "\xC3\xA9";
+  std::string accented_80;
+  for (int i = 0; i < 80; ++i) accented_80 += e_acute;
+  const std::pair<std::string, std::string> cases[] = {
+      {std::string(80, 'x'), std::string(80, 'x')},
+      {std::string(81, 'x'), std::string(80, 'x') + "\xE2\x80\xA6"},
+      {std::string(1'000'000, 'x'), std::string(80, 'x') + "\xE2\x80\xA6"},
+      {accented_80, accented_80},
+      {accented_80 + e_acute + "tail", accented_80 + "\xE2\x80\xA6"},  // cut between characters
+  };
+  std::atomic<int> runs = 0;
+  const auto router = echo_router(runs);
+  for (const auto& [name, echoed] : cases) {
+    const auto answer = call(router, name, Json::object());
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->value, "unknown command: " + echoed) << name.size();
+  }
+}
+
+TEST(Args, PathRefusesANulWhichTheSystemWouldCut) {
+  const Json args = {{"plain", "/tmp/Talk.txt"},
+                     {"nul", std::string("/tmp/a\0/b.txt", 14)},
+                     {"trailing", std::string("/tmp/Talk.txt\0", 14)}};
+  const ipc::Args decoded("write_text_file", args);
+  EXPECT_EQ(decoded.path("plain"), std::filesystem::path("/tmp/Talk.txt"));
+  for (const char* key : {"nul", "trailing"}) {
+    try {
+      decoded.path(key);
+      ADD_FAILURE() << key << " was accepted";
+    } catch (const ipc::ArgumentError& error) {
+      EXPECT_EQ(std::string(error.what()), "write_text_file: argument '" + std::string(key) +
+                                               "' must not contain a NUL character");
+    }
+  }
+}
+
 TEST(Record, DecodesNestedRecordsAndNamesTheFieldPathOnFailure) {
   const Json good_item = {{"name", "a"}};
   struct Case {

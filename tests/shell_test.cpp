@@ -253,6 +253,37 @@ TEST_F(BridgeFixture, RefusesMessagesFromOtherOriginsOrWithoutTheKey) {
   EXPECT_EQ(runs, 0);
 }
 
+// A page string may hold a lone UTF-16 surrogate; JSON.stringify escapes it
+// and the message must still arrive, the surrogate read as U+FFFD.
+TEST_F(BridgeFixture, LoneSurrogateEscapesArriveAsReplacementCharacters) {
+  const std::string replacement = "\xEF\xBF\xBD";
+  const std::pair<std::string, std::string> cases[] = {
+      {R"(a\ud800b)", "a" + replacement + "b"},
+      {R"(\uDBFF)", replacement},
+      {R"(\udc00\ud800)", replacement + replacement},
+      {R"(\ud83c\udfa4 pair)", "\xF0\x9F\x8E\xA4 pair"},
+      {R"(\ud83c\ud83c\udfa4)", replacement + "\xF0\x9F\x8E\xA4"},
+      {R"(\\ud800 is text)", R"(\ud800 is text)"},
+      {R"(\\\ud800)", "\\" + replacement},
+  };
+  for (const auto& [escaped, arrives] : cases) {
+    const std::string text = R"({"kind":"invoke","cmd":"need_text","args":{"name":")" + escaped +
+                             R"("},"key":")" + bridge->key() + R"(","doc":"d1"})";
+    EXPECT_EQ(send(text), (Json{{"ok", true}, {"value", arrives}})) << escaped;
+  }
+}
+
+TEST_F(BridgeFixture, ATextThatIsNoJsonIsRefusedAsSuch) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"not json", "refused: the message is not valid JSON (at byte 2)"},
+      {R"({"kind":"invoke")", "refused: the message is not valid JSON (at byte 17)"},
+      {"", "refused: the message is not valid JSON (at byte 1)"},
+  };
+  for (const auto& [text, error] : cases) {
+    EXPECT_EQ(send(text), (Json{{"ok", false}, {"error", error}})) << text;
+  }
+}
+
 TEST_F(BridgeFixture, KeyedMessagesWithFieldsOfTheWrongTypeAreRefused) {
   const Json bodies[] = {
       {{"kind", "invoke"}, {"cmd", "echo"}, {"doc", 5}},

@@ -5,6 +5,7 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -22,16 +23,20 @@
 
 #include "base/fd.h"
 #include "crash/store.h"
+#include "export/atomic_write.h"
 
 // Everything a signal handler touches is prepared at install time in fixed
 // buffers; the handler itself only calls async-signal-safe functions
-// (fstatat, mkdir, open, write, pread, ftruncate, close, getdents64, unlinkat)
+// (fstatat, mkdir, open, flock, fallocate, xattr calls, write, pread,
+// ftruncate, fsync, close, rename, getdents64, unlink)
 // and formats numbers by hand.
 namespace crash {
 namespace {
 
 using base::UniqueFd;
 using base::write_all;
+using file_export::mark_scratch;
+using file_export::unmark_scratch;
 
 constexpr std::array kFatalSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr int kMaxFrames = 64;
@@ -92,27 +97,28 @@ std::uint64_t now_milliseconds() {
          static_cast<std::uint64_t>(now.tv_nsec) / 1'000'000;
 }
 
-void put(int fd, std::string_view text) { write_all(fd, text.data(), text.size()); }
+bool put(int fd, std::string_view text) { return write_all(fd, text.data(), text.size()) == 0; }
 
 bool opt_in_present() {
   struct stat status {};
   return ::fstatat(AT_FDCWD, g_state.flag_path.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-// Applies the size cap to the report already written to `fd`.
-void cap_open_report(int fd) {
+// Applies the size cap to the report already written to `fd`. Answers false
+// when the file could not be brought to its final form.
+bool cap_open_report(int fd) {
   const off_t size = ::lseek(fd, 0, SEEK_END);
-  if (size <= static_cast<off_t>(kReportByteCap)) return;
+  if (size < 0) return false;
+  if (size <= static_cast<off_t>(kReportByteCap)) return ::ftruncate(fd, size) == 0;
   // A UTF-8 character has at most three continuation bytes.
   std::array<unsigned char, 4> tail{};
   const off_t tail_start = static_cast<off_t>(kReportByteCap) - 3;
   if (::pread(fd, tail.data(), tail.size(), tail_start) != static_cast<ssize_t>(tail.size()))
-    return;
+    return false;
   off_t cut = static_cast<off_t>(kReportByteCap);
   for (std::size_t i = tail.size() - 1; i > 0 && (tail[i] & 0xC0) == 0x80; --i) --cut;
-  if (::ftruncate(fd, cut) != 0) return;
-  ::lseek(fd, cut, SEEK_SET);
-  put(fd, kCutMark);
+  if (::ftruncate(fd, cut) != 0 || ::lseek(fd, cut, SEEK_SET) != cut) return false;
+  return put(fd, kCutMark);
 }
 
 // The oldest report name in the folder, and how many reports there are.
@@ -146,27 +152,50 @@ void prune_reports_in_handler() {
   }
 }
 
-// Writes one core failure report: header, description, stack trace.
+// Room for a whole report before anything is written: on a full disk the
+// reservation fails and no report is started, and once it holds, the writes
+// inside it cannot run out of space. (The backtrace is written by the C
+// library, which does not say when a write fails.)
+bool reserve_report_space(int fd) {
+  constexpr off_t kReserved = static_cast<off_t>(kReportByteCap) + 4096;
+  return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, kReserved) == 0 || errno == EOPNOTSUPP;
+}
+
+// Writes one core failure report: header, description, stack trace. Like
+// every other file, it is written under a scratch name and renamed once
+// whole, so a failed write never leaves a report behind.
 void write_report(std::string_view description) {
   if (!opt_in_present()) return;
   ::mkdir(g_state.reports_folder.c_str(), 0777);
 
+  const auto stem = NumberText(now_milliseconds(), 10);
   FixedText<kPathBytes + 32> path;
-  path.append(g_state.reports_folder.view());
-  path.append("/");
-  path.append(NumberText(now_milliseconds(), 10).view());
-  if (!path.append(".txt")) return;
+  FixedText<kPathBytes + 32> scratch;
+  for (auto* text : {&path, &scratch}) {
+    text->append(g_state.reports_folder.view());
+    text->append("/");
+    text->append(stem.view());
+  }
+  if (!path.append(".txt") || !scratch.append(".svp-tmp")) return;
   // Read and write: the size cap looks back at what was written.
-  UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  UniqueFd fd(::open(scratch.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
   if (!fd.valid()) return;
+  ::flock(fd.get(), LOCK_EX | LOCK_NB);
+  mark_scratch(fd.get());
 
-  put(fd.get(), g_state.header.view());
-  put(fd.get(), description);
-  put(fd.get(), "\n\nBacktrace:\n");
-  std::array<void*, kMaxFrames> frames{};
-  backtrace_symbols_fd(frames.data(), backtrace(frames.data(), kMaxFrames), fd.get());
-  cap_open_report(fd.get());
-  fd.reset();
+  bool whole = reserve_report_space(fd.get()) && put(fd.get(), g_state.header.view()) &&
+               put(fd.get(), description) && put(fd.get(), "\n\nBacktrace:\n");
+  if (whole) {
+    std::array<void*, kMaxFrames> frames{};
+    backtrace_symbols_fd(frames.data(), backtrace(frames.data(), kMaxFrames), fd.get());
+    whole = cap_open_report(fd.get()) && ::fsync(fd.get()) == 0;
+  }
+  unmark_scratch(fd.get());
+  whole = fd.close() == 0 && whole;
+  if (!whole || ::rename(scratch.c_str(), path.c_str()) != 0) {
+    ::unlink(scratch.c_str());
+    return;
+  }
   prune_reports_in_handler();
 }
 

@@ -1,12 +1,10 @@
 #include "crash/store.h"
 
-#include <fcntl.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 
 #include "base/fd.h"
+#include "export/atomic_write.h"
 
 namespace crash {
 namespace {
@@ -27,23 +25,10 @@ constexpr std::string_view kArchitecture = "aarch64";
 constexpr std::string_view kArchitecture = "unknown";
 #endif
 
-std::error_code system_error(int code) { return {code, std::system_category()}; }
-
 std::string now_milliseconds() {
   const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count();
   return std::to_string(std::max<std::int64_t>(ms, 0));
-}
-
-// Reports are written in place (not through a temporary file): the name is
-// new for every millisecond, so there is no earlier file to protect.
-std::error_code write_file(const std::filesystem::path& path, std::string_view contents) {
-  base::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (!fd.valid()) return system_error(errno);
-  if (const int code = base::write_all(fd.get(), contents.data(), contents.size()))
-    return system_error(code);
-  if (const int code = fd.close()) return system_error(code);
-  return {};
 }
 
 }  // namespace
@@ -65,7 +50,7 @@ std::error_code set_reports_enabled(const std::filesystem::path& data_folder, bo
   std::error_code error;
   if (enabled) {
     std::filesystem::create_directories(data_folder, error);
-    return error ? error : write_file(opt_in_flag(data_folder), "1");
+    return error ? error : file_export::write_file_atomically(opt_in_flag(data_folder), "1");
   }
   std::filesystem::remove_all(reports_folder(data_folder), error);
   error.clear();
@@ -103,10 +88,14 @@ std::error_code write_crash_report(const std::filesystem::path& data_folder, con
   std::filesystem::create_directories(folder, error);
   if (error) return error;
 
+  file_export::remove_stale_temporaries(folder);
   const auto path = folder / (now_milliseconds() + ".txt");
   std::string content = report_header(product, kind);
   content += details;
-  if (const auto failure = write_file(path, cap_report(std::move(content)))) return failure;
+  // Through a scratch file like every other file: a full disk must not leave
+  // an empty or cut report that the next start would offer.
+  const auto failure = file_export::write_file_atomically(path, cap_report(std::move(content)));
+  if (failure) return failure;
   prune_crash_reports(data_folder);
   return {};
 }
@@ -118,7 +107,11 @@ std::vector<std::filesystem::path> list_crash_reports(const std::filesystem::pat
   if (error) return reports;
   for (; entries != std::filesystem::directory_iterator(); entries.increment(error)) {
     if (error) break;
-    if (is_report_name(entries->path().filename().native())) reports.push_back(entries->path());
+    if (!is_report_name(entries->path().filename().native())) continue;
+    // An empty file is no report (one an older version left when the disk was full).
+    std::error_code unreadable;
+    if (entries->file_size(unreadable) == 0 || unreadable) continue;
+    reports.push_back(entries->path());
   }
   std::sort(reports.begin(), reports.end());
   return reports;

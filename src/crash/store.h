@@ -48,7 +48,8 @@ std::string cap_report(std::string content);
 std::error_code write_crash_report(const std::filesystem::path& data_folder, const Product& product,
                                    std::string_view kind, std::string_view details);
 
-// The stored reports, sorted (oldest first); an unreadable folder is empty.
+// The stored reports, sorted (oldest first); an unreadable folder is empty
+// and an empty file is no report.
 std::vector<std::filesystem::path> list_crash_reports(const std::filesystem::path& data_folder);
 
 // Deletes all but the newest kept reports, ignoring failures.

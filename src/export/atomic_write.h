@@ -9,6 +9,10 @@ namespace file_export {
 // the extension becomes "svp-tmp" ("Talk.txt" and "Talk" give "Talk.svp-tmp").
 std::filesystem::path temporary_sibling(const std::filesystem::path& target);
 
+// True when the path holds a NUL: the system would read it cut at the NUL,
+// so such a path names a different file from the one asked for.
+bool holds_nul(const std::filesystem::path& path);
+
 enum class Existing { replace, keep };
 
 // Writes `contents` to the temporary sibling, flushes it to disk and renames
@@ -17,8 +21,26 @@ enum class Existing { replace, keep };
 // untouched then and the temporary file is removed. With Existing::keep the
 // rename itself refuses an entry that appeared at `target` meanwhile (EEXIST),
 // so a file another program just created is never replaced.
+//
+// Replacing keeps the old file's permission bits. A target that is a symbolic
+// link stays a link: the file it points to is the one replaced, through a
+// temporary sibling in that file's own folder. A path holding a NUL is
+// refused (EINVAL) before anything is touched.
 std::error_code write_file_atomically(const std::filesystem::path& target,
                                       std::string_view contents,
                                       Existing existing = Existing::replace);
+
+// Removes the "*.svp-tmp" files in `folder` that a writer killed mid-way left
+// behind. Only regular files of that naming that carry the mark the writer
+// puts on its scratch file are touched (never a user's file of the same
+// extension), and never one a live writer of any process still holds.
+// Failures are ignored.
+void remove_stale_temporaries(const std::filesystem::path& folder);
+
+// Put on and take off the scratch mark (an extended attribute) of an open
+// file. Failures are ignored: unmarked scratch files are merely never cleaned
+// up. Async-signal-safe, so the crash hook marks its scratch file too.
+void mark_scratch(int fd);
+void unmark_scratch(int fd);
 
 }  // namespace file_export

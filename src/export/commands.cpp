@@ -22,9 +22,10 @@ std::vector<ExportFile> export_file_list(const ipc::Args& args) {
 
 void register_commands(ipc::Router& router, ipc::BlockingPool& pool) {
   router.add("write_text_file", [&pool](const ipc::Args& args, const ipc::Reply& reply) {
-    std::filesystem::path path = args.text("path");
+    auto path = args.path("path");
     auto contents = args.text("contents");
     pool.submit([path = std::move(path), contents = std::move(contents), reply] {
+      remove_stale_temporaries(path.has_parent_path() ? path.parent_path() : ".");
       if (const auto error = write_file_atomically(path, contents)) {
         reply.fail(error.message());
       } else {
@@ -34,7 +35,7 @@ void register_commands(ipc::Router& router, ipc::BlockingPool& pool) {
   });
 
   router.add("export_scripts", [&pool](const ipc::Args& args, const ipc::Reply& reply) {
-    std::filesystem::path dir = args.text("dir");
+    auto dir = args.path("dir");
     auto ext = args.text("ext");
     auto files = export_file_list(args);
     pool.submit([dir = std::move(dir), ext = std::move(ext), files = std::move(files), reply] {

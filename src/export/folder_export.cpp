@@ -25,7 +25,10 @@ std::optional<std::string> export_files(const std::filesystem::path& folder, std
                                         const std::vector<ExportFile>& files) {
   if (ext != "md" && ext != "txt") return "unsupported extension: " + std::string(ext);
   std::error_code error;
-  if (!std::filesystem::is_directory(folder, error)) return "export folder does not exist";
+  // A NUL would make every test below look at the folder named by the cut path.
+  if (holds_nul(folder) || !std::filesystem::is_directory(folder, error))
+    return "export folder does not exist";
+  remove_stale_temporaries(folder);
 
   std::set<std::string> used;
   for (const auto& file : files) {

@@ -46,6 +46,12 @@ std::string Args::text(std::string_view key) const {
   return require(key, "a text", [](const Json& v) { return v.is_string(); }).get<std::string>();
 }
 
+std::filesystem::path Args::path(std::string_view key) const {
+  auto value = text(key);
+  if (value.find('\0') != std::string::npos) fail(key, "must not contain a NUL character");
+  return value;
+}
+
 bool Args::flag(std::string_view key) const {
   return require(key, "a flag", [](const Json& v) { return v.is_boolean(); }).get<bool>();
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -27,6 +28,9 @@ class Args {
   bool has(std::string_view key) const;
 
   std::string text(std::string_view key) const;
+  // A text naming a file or folder. A NUL is refused: the system would read
+  // the path cut there and touch another file than the one named.
+  std::filesystem::path path(std::string_view key) const;
   bool flag(std::string_view key) const;
   double number(std::string_view key) const;
   std::int64_t integer(std::string_view key) const;  // a JSON number with no fraction

@@ -3,6 +3,23 @@
 #include <stdexcept>
 
 namespace ipc {
+namespace {
+
+// A name is echoed in the failure so the caller sees what it sent, but a
+// megabyte of name must not come back as a megabyte of failure text.
+constexpr std::size_t kEchoedNameCodePoints = 80;
+
+std::string echoed_name(std::string_view name) {
+  std::size_t code_points = 0;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const bool starts_code_point = (static_cast<unsigned char>(name[i]) & 0xC0) != 0x80;
+    if (starts_code_point && ++code_points > kEchoedNameCodePoints)
+      return std::string(name.substr(0, i)) + "\u2026";
+  }
+  return std::string(name);
+}
+
+}  // namespace
 
 void Router::add(std::string name, Handler handler) {
   add(std::move(name),
@@ -28,7 +45,7 @@ void Router::dispatch(const Caller& caller, std::string_view name, const Json& a
                       Reply reply) const {
   const auto found = handlers_.find(name);
   if (found == handlers_.end()) {
-    reply.fail("unknown command: " + std::string(name));
+    reply.fail("unknown command: " + echoed_name(name));
     return;
   }
   if (!caller.window.empty() && authority_ && !authority_(name, caller)) {

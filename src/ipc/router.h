@@ -43,7 +43,7 @@ class Router {
   void set_authority(Authority authority);
 
   // Runs the named command for `caller`. Unknown names fail with
-  // "unknown command: <name>".
+  // "unknown command: <name>", the name cut after 80 characters (marked with "…").
   void dispatch(const Caller& caller, std::string_view name, const Json& args, Reply reply) const;
   // A command from the core itself.
   void dispatch(std::string_view name, const Json& args, Reply reply) const;

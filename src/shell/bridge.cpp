@@ -1,5 +1,6 @@
 #include "shell/bridge.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <map>
@@ -25,6 +26,59 @@ std::string random_key() {
     key += part;
   }
   return key;
+}
+
+int hex4(std::string_view text, std::size_t at) {
+  if (at + 4 > text.size()) return -1;
+  int value = 0;
+  for (std::size_t i = at; i < at + 4; ++i) {
+    const char c = text[i];
+    const int digit = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                             : -1;
+    if (digit < 0) return -1;
+    value = value * 16 + digit;
+  }
+  return value;
+}
+
+bool is_high_surrogate(int unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool is_low_surrogate(int unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// JSON.stringify writes a lone UTF-16 surrogate of a page string as an
+// escape ("\ud800") that has no UTF-8 form, and the JSON reader refuses the
+// whole message for it. Such an escape becomes U+FFFD, as the web platform's
+// own encoders do, so the rest of the text arrives. Nothing when the text has
+// no surrogate escape at all (the usual case: no copy).
+std::optional<std::string> with_lone_surrogates_replaced(std::string_view text) {
+  if (text.find("\\ud") == std::string_view::npos && text.find("\\uD") == std::string_view::npos)
+    return std::nullopt;
+  std::string out;
+  out.reserve(text.size());
+  std::size_t done = 0;
+  for (std::size_t at = text.find('\\'); at != std::string_view::npos; at = text.find('\\', at)) {
+    out.append(text, done, at - done);
+    std::size_t length = std::min<std::size_t>(2, text.size() - at);  // any other escape
+    if (text.substr(at, 2) == "\\u") {
+      const int unit = hex4(text, at + 2);
+      const bool paired = is_high_surrogate(unit) && text.substr(at + 6, 2) == "\\u" &&
+                          is_low_surrogate(hex4(text, at + 8));
+      if (paired) {
+        length = 12;
+      } else if (is_high_surrogate(unit) || is_low_surrogate(unit)) {
+        out += "\\ufffd";
+        at += 6;
+        done = at;
+        continue;
+      }
+    }
+    out.append(text, at, length);
+    at += length;
+    done = at;
+  }
+  out.append(text, done);
+  return out;
 }
 
 std::string dump(const ipc::Json& value) {
@@ -85,10 +139,21 @@ void Bridge::receive(ChannelId id, std::string_view document_uri, std::string_vi
   const auto found = channels_->open.find(id);
   if (found == channels_->open.end()) return;
   auto& channel = found->second;
-  const ipc::Json message = ipc::Json::parse(text, nullptr, false);
-  if (!is_app_origin(document_uri) || !message.is_object() || !message.contains("key") ||
-      message["key"] != key_) {
-    answer(fail_envelope("refused: the message does not come from the application's own document"));
+  if (!is_app_origin(document_uri)) {
+    answer(fail_envelope(kForeignMessage));
+    return;
+  }
+  ipc::Json message;
+  try {
+    const auto repaired = with_lone_surrogates_replaced(text);
+    message = repaired ? ipc::Json::parse(*repaired) : ipc::Json::parse(text);
+  } catch (const ipc::Json::parse_error& error) {
+    answer(fail_envelope("refused: the message is not valid JSON (at byte " +
+                         std::to_string(error.byte) + ")"));
+    return;
+  }
+  if (!message.is_object() || !message.contains("key") || message["key"] != key_) {
+    answer(fail_envelope(kForeignMessage));
     return;
   }
   // A field of the wrong type refuses the message: a throw from here would

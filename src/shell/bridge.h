@@ -27,14 +27,16 @@ class Bridge final : public ipc::EventSink {
   Bridge(const Bridge&) = delete;
   Bridge& operator=(const Bridge&) = delete;
 
-  // The key the document-start script carries; see bridge_script().
+  // The key the channel world's script carries; see channel_script().
   const std::string& key() const { return key_; }
 
   ChannelId open(std::string window_label);
   void close(ChannelId channel);
 
   // One message from the document currently shown at `document_uri`.
-  // Messages from any other origin, or without the key, are refused.
+  // Messages from any other origin, or without the key, are refused. A lone
+  // UTF-16 surrogate escaped in the text (the page's strings may hold one)
+  // is read as U+FFFD; a text that is still no JSON is refused as such.
   void receive(ChannelId channel, std::string_view document_uri, std::string_view message,
                Answer answer);
 
@@ -47,6 +49,11 @@ class Bridge final : public ipc::EventSink {
   std::string key_;
   std::shared_ptr<Channels> channels_;  // shared with queued event deliveries
 };
+
+// The refusal of a message that does not come from the channel of one of the
+// application's own documents.
+inline constexpr std::string_view kForeignMessage =
+    "refused: the message does not come from the application's own document";
 
 // Answer envelopes, as the document-start script reads them.
 std::string ok_envelope(const ipc::Json& value);

@@ -1,23 +1,43 @@
 #include "shell/bridge_script.h"
 
 #include "ipc/json.h"
+#include "shell/origin.h"
 
 namespace shell {
 namespace {
 
-// Every message is one JSON text {key, doc, kind, ...}; every answer is the
-// JSON text {ok, value} or {ok: false, error}. Events travel as answers to a
+// Page world -> channel world: the event "stelvane-channel-request" whose
+// detail is the text "<id>\n<message JSON>". Channel world -> page world: the
+// event "stelvane-channel-answer" with "<id>\n<answer JSON>". Only texts cross
+// between the worlds, so nothing of one world's objects reaches the other.
+//
+// Every message the core gets is one JSON text {key, doc, kind, ...}; every
+// answer is {ok, value} or {ok: false, error}. Events travel as answers to a
 // standing "poll" message, so the page needs no global entry point for them.
-constexpr std::string_view kScript = R"JS((() => {
+constexpr std::string_view kShellScript = R"JS((() => {
   'use strict';
-  const handler = window.webkit.messageHandlers[HANDLER];
-  const post = handler.postMessage.bind(handler);
-  const key = KEY;
-  const doc = Date.now().toString(36) + Math.random().toString(36).slice(2);
+  const { stringify, parse } = JSON;
+  const dispatch = EventTarget.prototype.dispatchEvent;
+  const target = document;
+  const waiting = new Map();
+  let next = 0;
+  target.addEventListener(ANSWER, (event) => {
+    const detail = event.detail;
+    if (typeof detail !== 'string') return;
+    const cut = detail.indexOf('\n');
+    const id = detail.slice(0, cut);
+    const settle = waiting.get(id);
+    if (!settle) return;
+    waiting.delete(id);
+    settle(detail.slice(cut + 1));
+  });
   const send = (message) => new Promise((resolve) => {
-    resolve(post(JSON.stringify({ ...message, key, doc })));
+    const text = stringify(message);
+    const id = String(++next);
+    waiting.set(id, resolve);
+    dispatch.call(target, new CustomEvent(REQUEST, { detail: id + '\n' + text }));
   }).then((text) => {
-    const answer = JSON.parse(text);
+    const answer = parse(text);
     if (answer.ok) return answer.value;
     throw answer.error;
   }, (error) => {
@@ -85,17 +105,77 @@ constexpr std::string_view kScript = R"JS((() => {
 })();
 )JS";
 
+// Runs in the channel world of the top frame only. Whatever the page sends is
+// read as plain JSON data; the key and the document id are set last, so a
+// message cannot bring its own.
+constexpr std::string_view kChannelScript = R"JS((() => {
+  'use strict';
+  if (window !== window.top || location.origin !== ORIGIN) return;
+  const handler = window.webkit.messageHandlers[HANDLER];
+  const post = handler.postMessage.bind(handler);
+  const key = KEY;
+  const doc = Date.now().toString(36) + Math.random().toString(36).slice(2);
+  const failure = (error) => JSON.stringify({ ok: false, error });
+  const answer = (id, text) => {
+    document.dispatchEvent(new CustomEvent(ANSWER, { detail: id + '\n' + text }));
+  };
+  document.addEventListener(REQUEST, (event) => {
+    const detail = event.detail;
+    if (typeof detail !== 'string') return;
+    const cut = detail.indexOf('\n');
+    if (cut < 0) return;
+    const id = detail.slice(0, cut);
+    let message;
+    try {
+      message = JSON.parse(detail.slice(cut + 1));
+    } catch (error) {
+      answer(id, failure('refused: the message is not valid JSON'));
+      return;
+    }
+    if (message === null || typeof message !== 'object' || Array.isArray(message)) {
+      answer(id, failure('refused: not a message of the command channel'));
+      return;
+    }
+    let text;
+    try {
+      text = JSON.stringify({ ...message, key, doc });
+    } catch (error) {
+      answer(id, failure(String(error && error.message ? error.message : error)));
+      return;
+    }
+    post(text).then((reply) => answer(id, reply), (error) => {
+      answer(id, failure(String(error && error.message ? error.message : error)));
+    });
+  });
+})();
+)JS";
+
+constexpr std::string_view kRequestEvent = "stelvane-channel-request";
+constexpr std::string_view kAnswerEvent = "stelvane-channel-answer";
+
 void replace(std::string& text, std::string_view placeholder, const std::string& value) {
   text.replace(text.find(placeholder), placeholder.size(), value);
 }
 
+std::string quoted(std::string_view text) { return ipc::Json(text).dump(); }
+
 }  // namespace
 
-std::string bridge_script(std::string_view window_label, std::string_view key) {
-  std::string script(kScript);
-  replace(script, "HANDLER", ipc::Json(kMessageHandlerName).dump());
-  replace(script, "KEY", ipc::Json(key).dump());
-  replace(script, "LABEL", ipc::Json(window_label).dump());
+std::string shell_script(std::string_view window_label) {
+  std::string script(kShellScript);
+  replace(script, "ANSWER", quoted(kAnswerEvent));
+  replace(script, "REQUEST", quoted(kRequestEvent));
+  replace(script, "LABEL", quoted(window_label));
+  return script;
+}
+
+std::string channel_script(std::string_view key) {
+  std::string script(kChannelScript);
+  replace(script, "ORIGIN", quoted(kAppOrigin));
+  replace(script, "HANDLER", quoted(kChannelHandlerName));
+  replace(script, "KEY", quoted(key));
+  replace(script, "ANSWER", quoted(kAnswerEvent));
+  replace(script, "REQUEST", quoted(kRequestEvent));
   return script;
 }
 

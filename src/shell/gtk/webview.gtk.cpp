@@ -44,6 +44,30 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   return TRUE;
 }
 
+// Page script that posts to the page world's handler by hand: never a command.
+gboolean on_page_world_message(WebKitUserContentManager*, JSCValue* value,
+                               WebKitScriptMessageReply* reply, gpointer) {
+  const gtk::GObjectPtr<JSCValue> answer(
+      jsc_value_new_string(jsc_value_get_context(value), fail_envelope(kForeignMessage).c_str()));
+  webkit_script_message_reply_return_value(reply, answer.get());
+  return TRUE;
+}
+
+// Adds a document-start script to the page world, or to the named world.
+void add_script(WebKitUserContentManager* content, const std::string& source,
+                const char* world = nullptr) {
+  // Top frame only, and only documents of the application's own origin.
+  const std::string own_documents = app_uri("*");
+  const char* const allow[] = {own_documents.c_str(), nullptr};
+  const auto frames = WEBKIT_USER_CONTENT_INJECT_TOP_FRAME;
+  const auto time = WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START;
+  WebKitUserScript* script =
+      world ? webkit_user_script_new_for_world(source.c_str(), frames, time, world, allow, nullptr)
+            : webkit_user_script_new(source.c_str(), frames, time, allow, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+}
+
 // Only the application's own documents (and empty frames) load in the view;
 // a web address opens in the system browser instead.
 gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
@@ -100,18 +124,24 @@ WebView::WebView(Window& window, WebContext& context, Bridge& bridge, const WebV
   impl_->channel = bridge.open(options.label);
   impl_->content.reset(webkit_user_content_manager_new());
   WebKitUserContentManager* content = impl_->content.get();
-  const std::string handler(kMessageHandlerName);
-  webkit_user_content_manager_register_script_message_handler_with_reply(content, handler.c_str(),
-                                                                         nullptr);
-  g_signal_connect(content, ("script-message-with-reply-received::" + handler).c_str(),
+  // The channel's handler and script live in a world of their own, out of
+  // page script's reach. WebKitGTK does not say which frame posted a message,
+  // so the frame is checked where it is known: the channel script is injected
+  // into the top frame of the application's own documents only, and checks
+  // both again before it installs itself.
+  const std::string world(kChannelWorld);
+  const std::string channel_handler(kChannelHandlerName);
+  webkit_user_content_manager_register_script_message_handler_with_reply(
+      content, channel_handler.c_str(), world.c_str());
+  g_signal_connect(content, ("script-message-with-reply-received::" + channel_handler).c_str(),
                    G_CALLBACK(on_message), impl_.get());
-  const std::string own_documents = app_uri("*");
-  const char* const allow[] = {own_documents.c_str(), nullptr};
-  WebKitUserScript* script = webkit_user_script_new(
-      bridge_script(options.label, bridge.key()).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
-  webkit_user_content_manager_add_script(content, script);
-  webkit_user_script_unref(script);
+  const std::string refusing_handler(kRefusingHandlerName);
+  webkit_user_content_manager_register_script_message_handler_with_reply(
+      content, refusing_handler.c_str(), nullptr);
+  g_signal_connect(content, ("script-message-with-reply-received::" + refusing_handler).c_str(),
+                   G_CALLBACK(on_page_world_message), nullptr);
+  add_script(content, channel_script(bridge.key()), world.c_str());
+  add_script(content, shell_script(options.label));
 
   GtkWidget* widget = GTK_WIDGET(g_object_new(
       WEBKIT_TYPE_WEB_VIEW, "web-context", context.impl().context.get(), "user-content-manager",
