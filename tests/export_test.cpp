@@ -13,7 +13,7 @@
 #include <random>
 #include <thread>
 
-#include "export/atomic_write.h"
+#include "base/atomic_write.h"
 #include "export/commands.h"
 #include "export/export_name.h"
 #include "export/folder_export.h"
@@ -63,7 +63,7 @@ TEST(TemporarySibling, ReplacesTheExtension) {
       {"x.svp-tmp", "x.svp-tmp.svp-tmp"},  // never its own scratch file
   };
   for (const auto& [target, temporary] : cases) {
-    EXPECT_EQ(file_export::temporary_sibling(target), fs::path(temporary)) << target;
+    EXPECT_EQ(base::temporary_sibling(target), fs::path(temporary)) << target;
   }
 }
 
@@ -71,11 +71,11 @@ TEST(WriteFileAtomically, ReplacesTheTargetAndLeavesNoTemporaryFile) {
   TempDir dir;
   put_file(dir / "Talk.txt", "old");
   const std::string contents = "# Talk\n\nHello \xE2\x80\x94 world\n";
-  ASSERT_FALSE(file_export::write_file_atomically(dir / "Talk.txt", contents));
+  ASSERT_FALSE(base::write_file_atomically(dir / "Talk.txt", contents));
   EXPECT_EQ(read_file(dir / "Talk.txt"), contents);
   EXPECT_EQ(folder_names(dir.path()), std::vector<std::string>{"Talk.txt"});
 
-  ASSERT_FALSE(file_export::write_file_atomically(dir / "empty", ""));
+  ASSERT_FALSE(base::write_file_atomically(dir / "empty", ""));
   EXPECT_TRUE(fs::exists(dir / "empty"));
   EXPECT_EQ(fs::file_size(dir / "empty"), 0u);
 }
@@ -83,8 +83,7 @@ TEST(WriteFileAtomically, ReplacesTheTargetAndLeavesNoTemporaryFile) {
 TEST(WriteFileAtomically, KeepModeNeverReplacesAnEntryThatAppeared) {
   TempDir dir;
   put_file(dir / "Talk.txt", "someone else's");
-  const auto error =
-      file_export::write_file_atomically(dir / "Talk.txt", "ours", file_export::Existing::keep);
+  const auto error = base::write_file_atomically(dir / "Talk.txt", "ours", base::Existing::keep);
   EXPECT_EQ(error, std::errc::file_exists);
   EXPECT_EQ(read_file(dir / "Talk.txt"), "someone else's");
   EXPECT_EQ(folder_names(dir.path()), std::vector<std::string>{"Talk.txt"});
@@ -108,7 +107,7 @@ TEST(WriteFileAtomically, FailureLeavesTargetAsItWas) {
       {dir.path() / "", std::errc::is_a_directory},
   };
   for (const auto& c : cases) {
-    const auto error = file_export::write_file_atomically(c.target, "new");
+    const auto error = base::write_file_atomically(c.target, "new");
     EXPECT_TRUE(error == c.error) << c.target << ": " << error.message();
   }
   EXPECT_TRUE(fs::is_directory(dir / "Talk.txt"));
@@ -122,7 +121,7 @@ TEST(WriteFileAtomically, RefusesAPathHoldingANul) {
   put_file(dir / "Talk", "keep me");
   // Read up to the NUL, this names "Talk": the file that must stay as it was.
   const fs::path target = (dir / "Talk").string() + std::string("\0.txt", 5);
-  EXPECT_EQ(file_export::write_file_atomically(target, "new"), std::errc::invalid_argument);
+  EXPECT_EQ(base::write_file_atomically(target, "new"), std::errc::invalid_argument);
   EXPECT_EQ(read_file(dir / "Talk"), "keep me");
   EXPECT_EQ(folder_names(dir.path()), std::vector<std::string>{"Talk"});
 }
@@ -134,7 +133,7 @@ TEST(WriteFileAtomically, ReplacingKeepsThePermissionBits) {
     const auto target = dir / "Talk.txt";
     put_file(target, "old");
     fs::permissions(target, mode);
-    ASSERT_FALSE(file_export::write_file_atomically(target, "new"));
+    ASSERT_FALSE(base::write_file_atomically(target, "new"));
     EXPECT_EQ(read_file(target), "new");
     EXPECT_EQ(fs::status(target).permissions(), mode) << std::oct << static_cast<int>(mode);
     fs::remove(target);
@@ -165,7 +164,7 @@ TEST(WriteFileAtomically, ThroughASymbolicLinkReplacesTheFileItNames) {
   for (const auto& c : cases) {
     const auto link = dir / "links" / c.link;
     const std::string contents = std::string("through ") + c.link;
-    ASSERT_FALSE(file_export::write_file_atomically(link, contents)) << c.link;
+    ASSERT_FALSE(base::write_file_atomically(link, contents)) << c.link;
     EXPECT_TRUE(fs::is_symlink(link)) << c.link;
     EXPECT_EQ(fs::read_symlink(link), c.points_to) << c.link;
     EXPECT_EQ(read_file(c.file), contents) << c.link;
@@ -176,7 +175,7 @@ TEST(WriteFileAtomically, ThroughASymbolicLinkReplacesTheFileItNames) {
 
   fs::create_symlink("loop-b", dir / "links" / "loop-a");
   fs::create_symlink("loop-a", dir / "links" / "loop-b");
-  EXPECT_EQ(file_export::write_file_atomically(dir / "links" / "loop-a", "x"),
+  EXPECT_EQ(base::write_file_atomically(dir / "links" / "loop-a", "x"),
             std::errc::too_many_symbolic_link_levels);
   EXPECT_TRUE(fs::is_symlink(dir / "links" / "loop-a"));
 }
@@ -188,10 +187,9 @@ TEST(WriteFileAtomically, SimultaneousWritesSharingAScratchNameEachLandWhole) {
   const std::string text(1 << 20, 't');
   const std::string markdown(1 << 20, 'm');
   for (int round = 0; round < 20; ++round) {
-    auto other = std::async(std::launch::async, [&] {
-      return file_export::write_file_atomically(dir / "Talk.md", markdown);
-    });
-    const auto error = file_export::write_file_atomically(dir / "Talk.txt", text);
+    auto other = std::async(std::launch::async,
+                            [&] { return base::write_file_atomically(dir / "Talk.md", markdown); });
+    const auto error = base::write_file_atomically(dir / "Talk.txt", text);
     const auto other_error = other.get();
     ASSERT_FALSE(error) << "round " << round << ": " << error.message();
     ASSERT_FALSE(other_error) << "round " << round << ": " << other_error.message();
@@ -223,7 +221,7 @@ TEST(WriteFileAtomically, KilledWriterLeavesTargetOldOrComplete) {
     put_file(target, old_contents);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
-    if (child == 0) ::_exit(file_export::write_file_atomically(target, contents) ? 1 : 0);
+    if (child == 0) ::_exit(base::write_file_atomically(target, contents) ? 1 : 0);
 
     // The last kill waits for every byte: it lands in the flush or around the rename.
     const double progress = run == kRuns - 1 ? 1.0 : (run + within_slice(random)) / (kRuns - 1);
@@ -259,11 +257,11 @@ TEST(RemoveStaleTemporaries, RemovesOnlyMarkedScratchFilesNoWriterHolds) {
     const pid_t child = ::fork();
     if (child == 0) {
       ::alarm(30);
-      (void)file_export::write_file_atomically(target, std::string(64u << 20, 'x'));
+      (void)base::write_file_atomically(target, std::string(64u << 20, 'x'));
       ::_exit(0);
     }
     // Killed once a megabyte is out: well before the rename.
-    const auto scratch = file_export::temporary_sibling(target);
+    const auto scratch = base::temporary_sibling(target);
     for (std::error_code absent;; absent.clear()) {
       const auto size = fs::file_size(scratch, absent);
       if ((!absent && size >= (1u << 20)) || ::waitpid(child, nullptr, WNOHANG) == child) break;
@@ -280,11 +278,11 @@ TEST(RemoveStaleTemporaries, RemovesOnlyMarkedScratchFilesNoWriterHolds) {
   fs::create_symlink(dir / "Killed.svp-tmp", dir / "link.svp-tmp");
   // A scratch file a live writer is still filling.
   const int live = ::open((dir / "Live.svp-tmp").c_str(), O_WRONLY | O_CREAT, 0644);
-  file_export::mark_scratch(live);
+  base::mark_scratch(live);
   ASSERT_EQ(::flock(live, LOCK_EX), 0);
   put_file(dir / "Killed.md", "not scratch");
 
-  file_export::remove_stale_temporaries(dir.path());
+  base::remove_stale_temporaries(dir.path());
   EXPECT_EQ(folder_names(dir.path()),
             (std::vector<std::string>{"Killed.md", "Live.svp-tmp", "folder.svp-tmp", "link.svp-tmp",
                                       "mine.svp-tmp"}));
@@ -295,8 +293,8 @@ TEST(RemoveStaleTemporaries, RemovesOnlyMarkedScratchFilesNoWriterHolds) {
 // "x.svp-tmp" is no scratch file afterwards.
 TEST(RemoveStaleTemporaries, KeepsAFileWrittenUnderTheScratchExtension) {
   TempDir dir;
-  ASSERT_FALSE(file_export::write_file_atomically(dir / "export.svp-tmp", "kept"));
-  file_export::remove_stale_temporaries(dir.path());
+  ASSERT_FALSE(base::write_file_atomically(dir / "export.svp-tmp", "kept"));
+  base::remove_stale_temporaries(dir.path());
   EXPECT_EQ(read_file(dir / "export.svp-tmp"), "kept");
 }
 
@@ -473,7 +471,7 @@ TEST_F(ExportCommands, ExportScriptsAnswersTheCount) {
 TEST_F(ExportCommands, EveryWriteClearsTheScratchFilesLeftInItsFolder) {
   const auto leave_scratch = [](const fs::path& path) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    file_export::mark_scratch(fd);
+    base::mark_scratch(fd);
     ::close(fd);
   };
   const auto dir = dir_.path().string();

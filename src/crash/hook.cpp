@@ -21,9 +21,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/atomic_write.h"
 #include "base/fd.h"
 #include "crash/store.h"
-#include "export/atomic_write.h"
 
 // Everything a signal handler touches is prepared at install time in fixed
 // buffers; the handler itself only calls async-signal-safe functions
@@ -33,10 +33,10 @@
 namespace crash {
 namespace {
 
+using base::mark_scratch;
 using base::UniqueFd;
+using base::unmark_scratch;
 using base::write_all;
-using file_export::mark_scratch;
-using file_export::unmark_scratch;
 
 constexpr std::array kFatalSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr int kMaxFrames = 64;

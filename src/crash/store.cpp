@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "base/atomic_write.h"
 #include "base/fd.h"
-#include "export/atomic_write.h"
 
 namespace crash {
 namespace {
@@ -50,7 +50,7 @@ std::error_code set_reports_enabled(const std::filesystem::path& data_folder, bo
   std::error_code error;
   if (enabled) {
     std::filesystem::create_directories(data_folder, error);
-    return error ? error : file_export::write_file_atomically(opt_in_flag(data_folder), "1");
+    return error ? error : base::write_file_atomically(opt_in_flag(data_folder), "1");
   }
   std::filesystem::remove_all(reports_folder(data_folder), error);
   error.clear();
@@ -88,13 +88,13 @@ std::error_code write_crash_report(const std::filesystem::path& data_folder, con
   std::filesystem::create_directories(folder, error);
   if (error) return error;
 
-  file_export::remove_stale_temporaries(folder);
+  base::remove_stale_temporaries(folder);
   const auto path = folder / (now_milliseconds() + ".txt");
   std::string content = report_header(product, kind);
   content += details;
   // Through a scratch file like every other file: a full disk must not leave
   // an empty or cut report that the next start would offer.
-  const auto failure = file_export::write_file_atomically(path, cap_report(std::move(content)));
+  const auto failure = base::write_file_atomically(path, cap_report(std::move(content)));
   if (failure) return failure;
   prune_crash_reports(data_folder);
   return {};

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "export/atomic_write.h"
+#include "base/atomic_write.h"
 #include "export/folder_export.h"
 #include "ipc/record.h"
 
@@ -25,8 +25,8 @@ void register_commands(ipc::Router& router, ipc::BlockingPool& pool) {
     auto path = args.path("path");
     auto contents = args.text("contents");
     pool.submit([path = std::move(path), contents = std::move(contents), reply] {
-      remove_stale_temporaries(path.has_parent_path() ? path.parent_path() : ".");
-      if (const auto error = write_file_atomically(path, contents)) {
+      base::remove_stale_temporaries(path.has_parent_path() ? path.parent_path() : ".");
+      if (const auto error = base::write_file_atomically(path, contents)) {
         reply.fail(error.message());
       } else {
         reply.ok();

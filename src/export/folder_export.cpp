@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "export/atomic_write.h"
+#include "base/atomic_write.h"
 #include "export/export_name.h"
 
 namespace file_export {
@@ -26,9 +26,9 @@ std::optional<std::string> export_files(const std::filesystem::path& folder, std
   if (ext != "md" && ext != "txt") return "unsupported extension: " + std::string(ext);
   std::error_code error;
   // A NUL would make every test below look at the folder named by the cut path.
-  if (holds_nul(folder) || !std::filesystem::is_directory(folder, error))
+  if (base::holds_nul(folder) || !std::filesystem::is_directory(folder, error))
     return "export folder does not exist";
-  remove_stale_temporaries(folder);
+  base::remove_stale_temporaries(folder);
 
   std::set<std::string> used;
   for (const auto& file : files) {
@@ -38,7 +38,8 @@ std::optional<std::string> export_files(const std::filesystem::path& folder, std
       auto folded = lower_case(name);
       if (used.contains(folded) || occupied(folder / name)) continue;
       used.insert(std::move(folded));
-      const auto failure = write_file_atomically(folder / name, file.contents, Existing::keep);
+      const auto failure =
+          base::write_file_atomically(folder / name, file.contents, base::Existing::keep);
       // Taken since we looked (another program was quicker): try the next name.
       if (failure == std::errc::file_exists) continue;
       if (failure) return failure.message();

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <system_error>
 
-namespace file_export {
+namespace base {
 
 // The sibling a user file is written to before it replaces the target:
 // the extension becomes "svp-tmp" ("Talk.txt" and "Talk" give "Talk.svp-tmp").
@@ -43,4 +43,4 @@ void remove_stale_temporaries(const std::filesystem::path& folder);
 void mark_scratch(int fd);
 void unmark_scratch(int fd);
 
-}  // namespace file_export
+}  // namespace base

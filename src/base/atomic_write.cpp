@@ -1,4 +1,4 @@
-#include "export/atomic_write.h"
+#include "base/atomic_write.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -13,11 +13,8 @@
 
 #include "base/fd.h"
 
-namespace file_export {
+namespace base {
 namespace {
-
-using base::UniqueFd;
-using base::write_all;
 
 constexpr std::string_view kTemporaryExtension = ".svp-tmp";
 // Marks a scratch file while it is being written, so that clean-up removes
@@ -149,4 +146,4 @@ void remove_stale_temporaries(const std::filesystem::path& folder) {
   }
 }
 
-}  // namespace file_export
+}  // namespace base
