@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { editorHooks } from '../app/appStore';
+import { appStore } from '../app/appStore';
 import { getScript, insertScript, moveToTrash, saveScriptText } from '../db';
 import { openTestDatabase, type TestDatabase } from '../db/testing/sqliteConnection';
 import { switchLanguage } from '../i18n';
@@ -34,6 +34,7 @@ describe('exporting through the core', () => {
   let answers: Record<string, (call: ShellCall) => unknown>;
   let calls: ShellCall[];
   let target: ExportTarget;
+  let detachEditor = () => {};
 
   beforeAll(() => switchLanguage('en'));
   beforeEach(() => {
@@ -46,12 +47,14 @@ describe('exporting through the core', () => {
   afterEach(() => {
     database.close();
     delete window.__SHELL__;
-    editorHooks.beforeLeave = null;
+    detachEditor();
   });
 
   it('saves the current script, pending edits first, to the chosen path', async () => {
     const id = await insertScript(database.connection, { title: 'Q&A: part 1?', body: 'old' });
-    editorHooks.beforeLeave = () => saveScriptText(database.connection, id, 'Q&A: part 1?', 'typed just now');
+    detachEditor = appStore.getState().attachEditor({
+      beforeLeave: () => saveScriptText(database.connection, id, 'Q&A: part 1?', 'typed just now'),
+    });
     answers['dialog:save'] = () => '/home/me/qa.md';
     await exportScript(target, id, 'md');
     expect(calls).toEqual([

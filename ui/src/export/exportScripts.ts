@@ -2,7 +2,7 @@
  * Scripts out of the library as files: the interface formats each file, the
  * core writes it (atomically, and in a folder export without overwriting).
  */
-import { editorHooks } from '../app/appStore';
+import { appStore } from '../app/appStore';
 import { getScript, listScriptsForExport } from '../db/scripts';
 import { t } from '../i18n';
 import { invoke, isDesktopShell } from '../shell/bridge';
@@ -23,10 +23,10 @@ export async function exportScript(
   extension: ExportExtension = 'txt',
 ): Promise<void> {
   if (scriptId === null || !isDesktopShell()) return;
-  await editorHooks.beforeLeave?.();
+  await appStore.getState().leaveEditor();
   const script = await getScript(target.db, scriptId);
   if (script === null) return;
-  const path = await invoke<string | null>('dialog:save', {
+  const path = await invoke('dialog:save', {
     options: {
       defaultPath: proposedFileName(script.title, extension),
       filters: [{ name: FILE_TYPE_NAMES[extension], extensions: [extension] }],
@@ -42,12 +42,12 @@ export async function exportScript(
 /** Exports every script outside the Trash into a folder the user picks. */
 export async function exportAll(target: ExportTarget, extension: ExportExtension = 'txt'): Promise<void> {
   if (!isDesktopShell()) return;
-  await editorHooks.beforeLeave?.();
-  const dir = await invoke<unknown>('dialog:open', { options: { directory: true, multiple: false } });
+  await appStore.getState().leaveEditor();
+  const dir = await invoke('dialog:open', { options: { directory: true, multiple: false } });
   if (typeof dir !== 'string') return;
   const scripts = await listScriptsForExport(target.db);
   const files = scripts.map(({ title, body }) => ({ name: title, contents: formatExportText(title, body, extension) }));
-  await reportExport(target, () => invoke<number>('export_scripts', { dir, ext: extension, files }));
+  await reportExport(target, () => invoke('export_scripts', { dir, ext: extension, files }));
 }
 
 async function reportExport(target: ExportTarget, write: () => Promise<number>): Promise<void> {
