@@ -53,7 +53,7 @@ export function EditorArea() {
   return (
     <section className="editor-area" aria-label="Editor">
       {trashed && (
-        <div className="editor-area__banner" role="status">
+        <div className="editor-area__banner">
           <span>{t('editor.trashed')}</span>
           <button type="button" className="btn btn--secondary" onClick={() => void restoreScript(script.id)}>
             <RotateCcw size={16} aria-hidden />
