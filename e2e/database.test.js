@@ -3,9 +3,10 @@
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import path from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
 import { test } from 'node:test';
 
-import { interfaceStarted, makeProfile, sqlite, startApp } from './harness.js';
+import { interfaceStarted, makeProfile, requestClose, sqlite, startApp, windowNames } from './harness.js';
 
 const SCHEMA = `SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY type, name`;
 
@@ -69,6 +70,75 @@ test('a data folder that is not writable gives the error screen, not a crash', {
       assert.deepEqual(await app.invoke('app:version'), { ok: true, value: '1.1.0' });
     } finally {
       await app.quit();
+    }
+  } finally {
+    await profile.dispose();
+  }
+});
+
+test('a relative XDG_DATA_HOME is ignored: the library lives in the default data folder', { timeout: 120000 }, async () => {
+  const profile = await makeProfile();
+  try {
+    profile.env.XDG_DATA_HOME = 'relative/data';
+    const defaultFolder = path.join(profile.env.HOME, '.local', 'share', path.basename(profile.dataFolder));
+    const { app, failure } = await startAndSettle(profile);
+    try {
+      assert.equal(failure, null);
+      assert.deepEqual(await app.invoke('sql:select', { db: 'sqlite:stelvane-prompter.db', query: 'SELECT 1 AS one', values: [] }), {
+        ok: true,
+        value: [{ one: 1 }],
+      });
+    } finally {
+      await app.quit();
+    }
+    assert.equal(existsSync(path.join(defaultFolder, 'stelvane-prompter.db')), true);
+    assert.equal(existsSync(profile.dataFolder), false);
+  } finally {
+    await profile.dispose();
+  }
+});
+
+test('a query that never ends neither keeps the program alive after its window closes nor blocks the next start', { timeout: 120000 }, async () => {
+  const profile = await makeProfile();
+  try {
+    const first = await startAndSettle(profile);
+    try {
+      assert.equal(first.failure, null);
+      const { driver } = first.app;
+      await driver.executeScript(`
+        window.__SHELL__.invoke('sql:select', {
+          db: 'sqlite:stelvane-prompter.db',
+          query: 'WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c',
+          values: [],
+        });`);
+      // It runs: a later query waits behind it.
+      const later = await driver.executeAsyncScript(`
+        const done = arguments[0];
+        const answer = window.__SHELL__.invoke('sql:select', { db: 'sqlite:stelvane-prompter.db', query: 'SELECT 1', values: [] });
+        Promise.race([answer.then(() => 'answered', () => 'failed'), new Promise((resolve) => setTimeout(() => resolve('waiting'), 1500))]).then(done);`);
+      assert.equal(later, 'waiting');
+
+      assert.ok(first.app.applicationPid());
+      await requestClose(profile, 'Stelvane Prompter');
+      for (let i = 0; i < 150 && first.app.applicationPid(); i += 1) await sleep(100);
+      assert.equal(first.app.applicationPid(), null, 'the program ended within 15 s of its window closing');
+    } finally {
+      // A program that did not end would hold up the driver's quit: end it first.
+      const left = first.app.applicationPid();
+      if (left) process.kill(left, 'SIGKILL');
+      await first.app.quit();
+    }
+
+    const second = await startAndSettle(profile);
+    try {
+      assert.equal(second.failure, null);
+      assert.ok((await windowNames(profile)).includes('Stelvane Prompter'));
+      assert.deepEqual(await second.app.invoke('sql:select', { db: 'sqlite:stelvane-prompter.db', query: 'SELECT 1 AS one', values: [] }), {
+        ok: true,
+        value: [{ one: 1 }],
+      });
+    } finally {
+      await second.app.quit();
     }
   } finally {
     await profile.dispose();

@@ -1,28 +1,83 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <set>
 #include <string>
 
 #include "app/command_table.h"
 #include "app/options.h"
 
-TEST(CommandTable, EveryInterfaceCommandAnswers) {
-  ipc::Router router;
-  router.add("crash_enabled", [](const ipc::Args&, ipc::Reply reply) { reply.ok(false); });
-  app::register_unavailable(router);
-  for (const auto name : app::kInterfaceCommands) EXPECT_TRUE(router.has(name)) << name;
+namespace {
 
-  std::optional<ipc::Json> answer;
-  router.dispatch("voice_start", ipc::Json::object(), ipc::Reply([&](bool ok, ipc::Json value) {
-                    EXPECT_FALSE(ok);
-                    answer = value;
-                  }));
-  EXPECT_EQ(answer, "voice_start is not available in this build");
-  router.dispatch("crash_enabled", nullptr, ipc::Reply([&](bool ok, ipc::Json value) {
-                    EXPECT_TRUE(ok);
-                    answer = value;
-                  }));
-  EXPECT_EQ(answer, false);  // a registered module keeps its own handler
+// A router holding every command of the table, each noting that it ran.
+struct TableRouter {
+  ipc::Router router;
+  std::set<std::string> ran;
+
+  TableRouter() {
+    for (const auto& right : app::kCommandTable) {
+      const std::string name(right.name);
+      router.add(name, [this, name](const ipc::Args&, ipc::Reply reply) {
+        ran.insert(name);
+        reply.ok();
+      });
+    }
+    app::enforce_command_table(router);
+  }
+
+  std::pair<bool, ipc::Json> call(std::string_view window, std::string_view command) {
+    std::pair<bool, ipc::Json> answer{false, "no answer"};
+    router.dispatch(ipc::Caller{std::string(window)}, command, ipc::Json::object(),
+                    ipc::Reply([&](bool ok, ipc::Json value) {
+                      answer = {ok, value};
+                    }));
+    return answer;
+  }
+};
+
+}  // namespace
+
+TEST(CommandTable, NamesEachCommandOnce) {
+  std::set<std::string_view> names;
+  for (const auto& right : app::kCommandTable)
+    EXPECT_TRUE(names.insert(right.name).second) << right.name;
+}
+
+TEST(CommandTable, TheMainWindowMayCallEverything) {
+  TableRouter table;
+  for (const auto& right : app::kCommandTable) {
+    EXPECT_TRUE(table.call("main", right.name).first) << right.name;
+  }
+  EXPECT_EQ(table.ran.size(), app::kCommandTable.size());
+}
+
+TEST(CommandTable, TheOverlayIsRefusedWhatItDoesNotNeedAndNothingRuns) {
+  const std::string_view refused[] = {"write_text_file", "export_scripts",    "dialog:open",
+                                      "dialog:save",     "opener:open_url",   "process:restart",
+                                      "crash_enabled",   "crash_set_enabled", "crash_pending",
+                                      "crash_discard",   "crash_record"};
+  TableRouter table;
+  for (const auto command : refused) {
+    const auto [ok, value] = table.call("overlay", command);
+    EXPECT_FALSE(ok) << command;
+    EXPECT_EQ(value, std::string(command) + " is not allowed in the overlay window");
+  }
+  EXPECT_TRUE(table.ran.empty());
+
+  const std::string_view allowed[] = {"sql:load",       "sql:execute",  "sql:select",
+                                      "sql:batch",      "voice_start",  "voice_stop",
+                                      "voice_set_gate", "window:close", "window:set_focus",
+                                      "event:emit",     "app:version"};
+  for (const auto command : allowed) EXPECT_TRUE(table.call("overlay", command).first) << command;
+  EXPECT_EQ(table.ran.size(), std::size(allowed));
+}
+
+TEST(CommandTable, AnUnknownWindowMayCallNothingButUnknownCommandsStayUnknown) {
+  TableRouter table;
+  EXPECT_EQ(table.call("stranger", "app:version").second,
+            "app:version is not allowed in the stranger window");
+  EXPECT_EQ(table.call("overlay", "no_such_command").second, "unknown command: no_such_command");
+  EXPECT_TRUE(table.ran.empty());
 }
 
 TEST(Options, ReadsTheCommandLine) {

@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
   g_marker_path = marker.c_str();
   if (mode == "chained") ::signal(SIGSEGV, earlier_handler);
 
-  crash::install_hook(app::ProcessValues{folder, "1.1.0"});
+  crash::install_hook(crash::Settings{folder, {"Stelvane Prompter", "1.1.0"}});
 
   if (mode == "null" || mode == "chained") crash_child_write_through_null();
   if (mode == "thread-null") std::thread(crash_child_write_through_null).join();

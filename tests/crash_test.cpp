@@ -33,14 +33,17 @@ std::vector<std::string> names_of(const std::vector<fs::path>& paths) {
 // Distinct milliseconds for reports written one after another.
 void next_millisecond() { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }
 
+const crash::Product kProduct{"Stelvane Prompter", "1.1.0"};
+
 const std::string kInterfaceHeader =
     "Stelvane Prompter 1.1.0\nSystem: linux x86_64\nKind: interface error\n\n";
 
 }  // namespace
 
 TEST(CrashReport, HeaderNamesVersionSystemAndKind) {
-  EXPECT_EQ(crash::report_header("1.1.0", "interface error"), kInterfaceHeader);
-  EXPECT_EQ(crash::report_header("", "crash"),
+  EXPECT_EQ(crash::report_header({"Stelvane Prompter", "1.1.0"}, "interface error"),
+            kInterfaceHeader);
+  EXPECT_EQ(crash::report_header({"Stelvane Prompter", ""}, "crash"),
             "Stelvane Prompter ?\nSystem: linux x86_64\nKind: crash\n\n");
 }
 
@@ -74,7 +77,7 @@ TEST(CrashReport, CapCutsAtACharacterBoundary) {
 
 TEST(CrashReport, WrittenReportIsHeaderThenDetailsCapped) {
   TempDir data;
-  ASSERT_FALSE(crash::write_crash_report(data / "made" / "on" / "demand", "1.1.0",
+  ASSERT_FALSE(crash::write_crash_report(data / "made" / "on" / "demand", kProduct,
                                          "interface error",
                                          "TypeError: x is undefined\n  at f (app.js:1:2)"));
   const auto reports = crash::list_crash_reports(data / "made" / "on" / "demand");
@@ -86,8 +89,8 @@ TEST(CrashReport, WrittenReportIsHeaderThenDetailsCapped) {
   EXPECT_EQ(id.find_first_not_of("0123456789"), std::string::npos);
 
   next_millisecond();
-  ASSERT_FALSE(
-      crash::write_crash_report(data.path(), "1.1.0", "interface error", std::string(20'000, 'x')));
+  ASSERT_FALSE(crash::write_crash_report(data.path(), kProduct, "interface error",
+                                         std::string(20'000, 'x')));
   const auto big = crash::list_crash_reports(data.path());
   ASSERT_EQ(big.size(), 1u);
   const auto text = read_file(big[0]);
@@ -114,7 +117,7 @@ TEST(CrashReport, SevenReportsLeaveTheFiveNewest) {
   std::vector<std::string> written;
   for (int i = 0; i < 7; ++i) {
     next_millisecond();
-    ASSERT_FALSE(crash::write_crash_report(data.path(), "1.1.0", "interface error",
+    ASSERT_FALSE(crash::write_crash_report(data.path(), kProduct, "interface error",
                                            "report " + std::to_string(i)));
   }
   const auto reports = crash::list_crash_reports(data.path());
@@ -135,9 +138,9 @@ struct Answer {
 class CrashCommands : public ::testing::Test {
  protected:
   CrashCommands() {
-    values_.crashFolder = dir_ / "data" / "com.stelvane.prompter";
-    values_.appVersion = "1.1.0";
-    crash::register_commands(router_, values_);
+    settings_.data_folder = dir_ / "data" / "com.stelvane.prompter";
+    settings_.product = kProduct;
+    crash::register_commands(router_, settings_);
   }
 
   Answer call(std::string_view name, const Json& args = Json::object()) {
@@ -149,11 +152,11 @@ class CrashCommands : public ::testing::Test {
     return answer.value_or(Answer{});
   }
 
-  fs::path data() const { return *values_.crashFolder; }
+  fs::path data() const { return *settings_.data_folder; }
   fs::path reports() const { return crash::reports_folder(data()); }
 
   TempDir dir_;
-  app::ProcessValues values_;
+  crash::Settings settings_;
   ipc::Router router_;
 };
 
@@ -237,7 +240,7 @@ TEST_F(CrashCommands, RefuseArgumentsOfTheWrongShape) {
 }
 
 TEST_F(CrashCommands, AbsentDataFolder) {
-  values_.crashFolder.reset();
+  settings_.data_folder.reset();
   EXPECT_EQ(call("crash_enabled").value, false);
   EXPECT_EQ(call("crash_pending").value, nullptr);
   EXPECT_TRUE(call("crash_record", {{"details", "x"}}).ok);

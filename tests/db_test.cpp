@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -589,4 +590,265 @@ TEST_F(DbTest, ClosingFinishesQueuedWork) {
   }
   EXPECT_EQ(succeeded, kWrites);
   EXPECT_EQ(inspect(file, "SELECT count(*) AS n FROM settings"), Json::parse(R"([{"n": 100}])"));
+}
+
+TEST_F(DbTest, RefusedSqlLeavesTheLibraryAndOtherFilesAlone) {
+  Library library(data);
+  ASSERT_TRUE(library.load().ok);
+  ASSERT_TRUE(library.select("PRAGMA journal_mode = WAL").ok);  // as the interface runs it
+  ASSERT_TRUE(library.execute("INSERT INTO settings (key, value) VALUES ('kept', 'yes')").ok);
+  const std::string outside = (root / "outside.db").string();
+  const std::string attach_refused = "refused: ATTACH, DETACH and VACUUM are not allowed";
+  const std::string journal_refused = "refused: the journal mode can only be set to WAL";
+  // Over the answer's limit by one text of a MiB; the rows alone stay well under it.
+  const std::string over_limit =
+      "WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < " +
+      std::to_string(db::kAnswerLimitBytes >> 20) +
+      " + 1) SELECT k, printf('%.*c', 1048576, 'x') AS text FROM n";
+  struct Case {
+    const char* command;
+    std::string query;
+    Json values;
+    std::string failure;
+  };
+  const Case cases[] = {
+      {"sql:execute", "ATTACH '" + outside + "' AS other", {}, attach_refused},
+      {"sql:execute", "ATTACH 'file:" + outside + "?mode=rwc' AS other", {}, attach_refused},
+      {"sql:execute", "ATTACH $1 AS other", Json::array({outside}), attach_refused},
+      {"sql:execute", "DETACH other", {}, attach_refused},
+      {"sql:execute", "VACUUM INTO '" + outside + "'", {}, attach_refused},
+      {"sql:select", "VACUUM INTO 'file:" + outside + "'", {}, attach_refused},
+      {"sql:execute", "VACUUM", {}, attach_refused},
+      {"sql:execute",
+       "PRAGMA writable_schema = ON",
+       {},
+       "refused: PRAGMA writable_schema cannot be set"},
+      {"sql:execute",
+       "PRAGMA schema_version = 99",
+       {},
+       "refused: PRAGMA schema_version cannot be set"},
+      {"sql:execute",
+       "PRAGMA temp_store_directory = '" + root.string() + "'",
+       {},
+       "refused: PRAGMA temp_store_directory cannot be set"},
+      {"sql:execute",
+       "UPDATE sqlite_master SET sql = 'x' WHERE name = 'settings'",
+       {},
+       "table sqlite_master may not be modified"},
+      {"sql:execute", "PRAGMA journal_mode = OFF", {}, journal_refused},
+      {"sql:select", "PRAGMA main.JOURNAL_MODE = 'delete'", {}, journal_refused},
+      {"sql:select", "PRAGMA journal_mode = MEMORY", {}, journal_refused},
+      {"sql:select",
+       "SELECT fts3_tokenizer('simple')",
+       {},
+       "refused: the function fts3_tokenizer is not allowed"},
+      {"sql:select", "SELECT load_extension($1)", Json::array({outside}),
+       "refused: the function load_extension is not allowed"},
+      {"sql:select",
+       over_limit,
+       {},
+       "the answer is larger than 64 MiB: ask for fewer rows or smaller values"},
+      {"sql:select",
+       "SELECT 1 AS a, 2 AS b, 3 AS a",
+       {},
+       "the result has more than one column named \"a\": give each column its own name with AS"},
+      {"sql:select",
+       "SELECT * FROM scripts JOIN folders ON folders.id = scripts.folder_id",
+       {},
+       "the result has more than one column named \"id\": give each column its own name with AS"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.query.substr(0, 120));
+    const auto answer = call(library.router, c.command,
+                             {{"db", kLibrary},
+                              {"query", c.query},
+                              {"values", c.values.is_null() ? Json::array() : c.values}});
+    EXPECT_FALSE(answer.ok);
+    EXPECT_EQ(answer.value, c.failure);
+  }
+
+  // Reading stays allowed, and so does what the interface asks at start-up.
+  EXPECT_EQ(library.rows("PRAGMA journal_mode = wal"), Json::parse(R"([{"journal_mode": "wal"}])"));
+  EXPECT_EQ(library.rows("PRAGMA writable_schema"), Json::parse(R"([{"writable_schema": 0}])"));
+  EXPECT_EQ(library.rows("SELECT 1 AS a, 2 AS b"), Json::parse(R"([{"a": 1, "b": 2}])"));
+
+  // Nothing was written beside the library, and it loads as it was.
+  std::vector<std::string> entries;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    entries.push_back(fs::relative(entry.path(), root).string());
+  }
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries,
+            (std::vector<std::string>{"data", "data/com.stelvane.prompter",
+                                      "data/com.stelvane.prompter/stelvane-prompter.db",
+                                      "data/com.stelvane.prompter/stelvane-prompter.db-shm",
+                                      "data/com.stelvane.prompter/stelvane-prompter.db-wal"}));
+  Library again(data);
+  ASSERT_TRUE(again.load().ok);
+  EXPECT_EQ(again.rows("SELECT value FROM settings"), Json::parse(R"([{"value": "yes"}])"));
+  EXPECT_EQ(again.rows("PRAGMA integrity_check"), Json::parse(R"([{"integrity_check": "ok"}])"));
+}
+
+namespace {
+
+Json statement(std::string query, Json values = nullptr) {
+  Json item{{"query", std::move(query)}};
+  if (!values.is_null()) item["values"] = std::move(values);
+  return item;
+}
+
+Answer batch(const Library& library, Json statements) {
+  return call(library.router, "sql:batch",
+              {{"db", kLibrary}, {"statements", std::move(statements)}});
+}
+
+const char* const kAddScript =
+    "INSERT INTO scripts (id, title, created_at, updated_at) VALUES ($1, $2, 0, 0)";
+const char* const kAddTag = "INSERT INTO tags (id, name) VALUES ($1, $2)";
+
+}  // namespace
+
+TEST_F(DbTest, BatchRunsEveryStatementInOneTransaction) {
+  Library library(data);
+  ASSERT_TRUE(library.load().ok);
+  ASSERT_TRUE(library.execute("PRAGMA journal_mode = WAL").ok);
+
+  const auto done =
+      batch(library, {statement(kAddScript, {"s1", "Keynote"}), statement(kAddTag, {"t1", "intro"}),
+                      statement("INSERT INTO script_tags VALUES ('s1', 't1')"),
+                      statement("INSERT INTO versions (script_id, title, body, reason, created_at)"
+                                " VALUES ($1, $2, '', 'copy', 0)",
+                                {"s1", "Keynote"}),
+                      statement("UPDATE scripts SET opened_at = 5", Json::array())});
+  ASSERT_TRUE(done.ok) << done.value;
+  EXPECT_EQ(done.value, Json::parse(R"([
+    {"rowsAffected": 1, "lastInsertId": 1}, {"rowsAffected": 1, "lastInsertId": 1},
+    {"rowsAffected": 1, "lastInsertId": 1}, {"rowsAffected": 1, "lastInsertId": 1},
+    {"rowsAffected": 1, "lastInsertId": 1}])"));
+  EXPECT_EQ(inspect(file, "SELECT script_id, tag_id FROM script_tags"),
+            Json::parse(R"([{"script_id": "s1", "tag_id": "t1"}])"));
+
+  // A failing middle statement takes back the ones before it.
+  const auto failed =
+      batch(library, {statement(kAddScript, {"s2", "Copy"}), statement(kAddTag, {"t2", "INTRO"}),
+                      statement("INSERT INTO script_tags VALUES ('s2', 't2')")});
+  EXPECT_FALSE(failed.ok);
+  EXPECT_EQ(failed.value, "statement 1: UNIQUE constraint failed: tags.name");
+  EXPECT_EQ(inspect(file, "SELECT id FROM scripts"), Json::parse(R"([{"id": "s1"}])"));
+  EXPECT_EQ(inspect(file, "SELECT count(*) AS n FROM tags"), Json::parse(R"([{"n": 1}])"));
+
+  // The connection is out of the failed transaction: the next batch runs.
+  EXPECT_TRUE(batch(library, {statement("DELETE FROM scripts WHERE id = $1", {"s1"})}).ok);
+  EXPECT_EQ(inspect(file, "SELECT count(*) AS n FROM script_tags"), Json::parse(R"([{"n": 0}])"));
+}
+
+TEST_F(DbTest, BatchRefusesBeforeRunningAnything) {
+  Library library(data);
+  ASSERT_TRUE(library.load().ok);
+  const std::string transaction_refused =
+      "refused: a batch is one transaction itself, so it may not hold BEGIN, COMMIT, END, "
+      "ROLLBACK, SAVEPOINT or RELEASE";
+  const Json add_setting = statement("INSERT INTO settings (key, value) VALUES ('k', 'v')");
+  struct Case {
+    Json statements;
+    std::string failure;
+  };
+  const Case cases[] = {
+      {Json::array(), "sql:batch: argument 'statements' must hold at least one statement"},
+      {Json::object(), "sql:batch: argument 'statements' must be a list, got record"},
+      {{add_setting, "COMMIT"}, "sql:batch: argument 'statements[1]' must be a record, got text"},
+      {{add_setting, Json::object()}, "sql:batch: argument 'statements[1].query' is missing"},
+      {{add_setting, {{"query", 7}}},
+       "sql:batch: argument 'statements[1].query' must be a text, got number"},
+      {{add_setting, statement("SELECT $1", Json::array({Json::array()}))},
+       "sql:batch: argument 'statements[1].values[0]' must be null, a flag, a number or a text, "
+       "got list"},
+      {{add_setting, statement("SELECT $1", "x")},
+       "sql:batch: argument 'statements[1].values' must be a list, got text"},
+      {{add_setting, statement("COMMIT")}, "statement 1: " + transaction_refused},
+      {{statement("BEGIN"), add_setting}, "statement 0: " + transaction_refused},
+      {{add_setting, statement("END")}, "statement 1: " + transaction_refused},
+      {{add_setting, statement("ROLLBACK")}, "statement 1: " + transaction_refused},
+      {{statement("SAVEPOINT s"), add_setting}, "statement 0: " + transaction_refused},
+      {{add_setting, statement("RELEASE s")}, "statement 1: " + transaction_refused},
+      {{add_setting, statement("SELECT 1; COMMIT")}, "statement 1: " + transaction_refused},
+      {{statement("DELETE FROM tags; DELETE FROM scripts"), add_setting},
+       "statement 0: the query holds more than one SQL statement"},
+      {{add_setting, statement("ATTACH 'other.db' AS other")},
+       "statement 1: refused: ATTACH, DETACH and VACUUM are not allowed"},
+      {{add_setting, add_setting, statement("INSER INTO settings VALUES (1, 2)")},
+       "statement 2: near \"INSER\": syntax error"},
+      {{add_setting, statement("SELECT $2", {1})},
+       "statement 1: parameter $2 has no value: 1 value given"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.statements.dump());
+    const auto answer = batch(library, c.statements);
+    EXPECT_FALSE(answer.ok);
+    EXPECT_EQ(answer.value, c.failure);
+    EXPECT_EQ(library.rows("SELECT count(*) AS n FROM settings"), Json::parse(R"([{"n": 0}])"));
+  }
+
+  // Its COMMIT would end a transaction some other call began.
+  ASSERT_TRUE(library.execute("BEGIN").ok);
+  EXPECT_EQ(batch(library, {add_setting}).value, "a transaction is already open on this database");
+  ASSERT_TRUE(library.execute("ROLLBACK").ok);
+  EXPECT_EQ(
+      call(library.router, "sql:batch", {{"db", "sqlite:other.db"}, {"statements", {add_setting}}})
+          .value,
+      "database not loaded: sqlite:other.db");
+  EXPECT_TRUE(batch(library, {add_setting}).ok);
+}
+
+TEST_F(DbTest, ClosingInterruptsAQueryThatNeverEnds) {
+  auto library = std::make_shared<Library>(data);
+  ASSERT_TRUE(library->load().ok);
+  auto runaway = std::make_shared<std::promise<Answer>>();
+  auto queued = std::make_shared<std::promise<Answer>>();
+  const auto answer_to = [](std::shared_ptr<std::promise<Answer>> promise) {
+    return ipc::Reply([promise](bool ok, Json value) {
+      promise->set_value({ok, std::move(value)});
+    });
+  };
+  library->router.dispatch(
+      "sql:select",
+      {{"db", kLibrary},
+       {"query",
+        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c"}},
+      answer_to(runaway));
+  library->router.dispatch(
+      "sql:execute", {{"db", kLibrary}, {"query", "INSERT INTO settings VALUES ('late', 'v')"}},
+      answer_to(queued));
+
+  // Closed on a thread of its own, so a close that never ends fails this test
+  // instead of hanging it.
+  auto closed = std::make_shared<std::promise<void>>();
+  std::thread([library = std::move(library), closed]() mutable {
+    library.reset();
+    closed->set_value();
+  }).detach();
+  ASSERT_EQ(closed->get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready)
+      << "closing waited for the query that never ends";
+
+  const auto interrupted = runaway->get_future().get();
+  EXPECT_FALSE(interrupted.ok);
+  EXPECT_EQ(interrupted.value, "the database is closing: interrupted");
+  const auto refused = queued->get_future().get();
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(refused.value, "the database is closing");
+  EXPECT_EQ(inspect(file, "SELECT count(*) AS n FROM settings"), Json::parse(R"([{"n": 0}])"));
+}
+
+TEST_F(DbTest, AFolderNamedLikeAUriIsStillThatFolder) {
+  // SQLite takes "file:lib/x.db" as a URI for lib/x.db; the library must land where it was told.
+  const auto previous = fs::current_path();
+  fs::current_path(root);
+  {
+    Library library(fs::path("file:lib"));
+    const auto loaded = library.load();
+    EXPECT_TRUE(loaded.ok) << loaded.value;
+  }
+  fs::current_path(previous);
+  EXPECT_TRUE(fs::is_regular_file(root / "file:lib" / "stelvane-prompter.db"));
+  EXPECT_FALSE(fs::exists(root / "lib"));
 }

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "ipc/blocking_pool.h"
+#include "ipc/record.h"
 #include "ipc/router.h"
 
 using ipc::Json;
@@ -68,6 +69,131 @@ TEST(Router, RefusesWithoutRunningAnything) {
     EXPECT_FALSE(answer->ok);
     EXPECT_EQ(answer->value, c.failure);
     EXPECT_EQ(runs, 0);
+  }
+}
+
+TEST(Router, PassesTheCallerAndRefusesWhatItsWindowMayNotCall) {
+  ipc::Router router;
+  std::vector<std::string> ran;
+  router.add("whoami", [&ran](const ipc::Caller& caller, const ipc::Args&, ipc::Reply reply) {
+    ran.push_back("whoami");
+    reply.ok(caller.window);
+  });
+  router.add("secret", [&ran](const ipc::Args&, ipc::Reply reply) {
+    ran.push_back("secret");
+    reply.ok();
+  });
+  router.set_authority([](std::string_view command, const ipc::Caller& caller) {
+    return caller.window == "main" || command != "secret";
+  });
+  const auto from = [&router](std::string window, std::string_view name) {
+    std::optional<Answer> answer;
+    router.dispatch(ipc::Caller{std::move(window)}, name, Json::object(),
+                    ipc::Reply([&](bool ok, Json value) {
+                      answer = Answer{ok, value};
+                    }));
+    return answer.value_or(Answer{});
+  };
+  EXPECT_EQ(from("overlay", "whoami").value, "overlay");
+  const auto refused = from("overlay", "secret");
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(refused.value, "secret is not allowed in the overlay window");
+  EXPECT_EQ(ran, std::vector<std::string>{"whoami"});
+  EXPECT_TRUE(from("main", "secret").ok);
+  EXPECT_TRUE(call(router, "secret", Json::object())->ok);  // from the core itself
+  EXPECT_EQ(call(router, "whoami", Json::object())->value, "");
+}
+
+namespace {
+
+// A nested record as a command might take it:
+//   {title: text, scale: number, options?: {loud?: flag, note?: text},
+//    items: [{name: text, tags?: [text]}]}
+Json decode_plan(const ipc::Args& args) {
+  const auto plan = ipc::Record::of(args);
+  const auto options = plan.optional_record("options");
+  Json items = Json::array();
+  for (const auto& item : plan.records("items")) {
+    Json tags = Json::array();
+    if (item.find_value("tags")) tags = item.texts("tags");
+    items.push_back({{"name", item.text("name")}, {"tags", tags}});
+  }
+  return {{"title", plan.text("title")},
+          {"scale", plan.number("scale")},
+          {"loud", options.optional_flag("loud").value_or(false)},
+          {"note", options.optional_text("note").value_or("-")},
+          {"items", items}};
+}
+
+}  // namespace
+
+TEST(Record, DecodesNestedRecordsAndNamesTheFieldPathOnFailure) {
+  const Json good_item = {{"name", "a"}};
+  struct Case {
+    Json args;
+    Json decoded;  // or the failure text
+    bool ok;
+  };
+  const Case cases[] = {
+      {{{"title", "t"}, {"scale", 2}, {"items", Json::array()}},
+       {{"title", "t"}, {"scale", 2.0}, {"loud", false}, {"note", "-"}, {"items", Json::array()}},
+       true},
+      // null reads as absent for optional fields
+      {{{"title", "t"},
+        {"scale", 0.5},
+        {"options", {{"loud", true}, {"note", nullptr}}},
+        {"items", {{{"name", "x"}, {"tags", {"p", "q"}}}, {{"name", "y"}, {"tags", nullptr}}}}},
+       {{"title", "t"},
+        {"scale", 0.5},
+        {"loud", true},
+        {"note", "-"},
+        {"items",
+         {{{"name", "x"}, {"tags", {"p", "q"}}}, {{"name", "y"}, {"tags", Json::array()}}}}},
+       true},
+      {{{"title", "t"}, {"scale", 1}, {"options", nullptr}, {"items", {good_item}}},
+       {{"title", "t"},
+        {"scale", 1.0},
+        {"loud", false},
+        {"note", "-"},
+        {"items", {{{"name", "a"}, {"tags", Json::array()}}}}},
+       true},
+      {{{"scale", 1}, {"items", Json::array()}}, "plan: argument 'title' is missing", false},
+      {{{"title", nullptr}, {"scale", 1}, {"items", Json::array()}},
+       "plan: argument 'title' must be a text, got null",
+       false},
+      {{{"title", "t"}, {"scale", "big"}, {"items", Json::array()}},
+       "plan: argument 'scale' must be a number, got text",
+       false},
+      {{{"title", "t"}, {"scale", 1}, {"items", {{"name", "a"}}}},
+       "plan: argument 'items' must be a list, got record",
+       false},
+      {{{"title", "t"}, {"scale", 1}, {"items", {good_item, 7}}},
+       "plan: argument 'items[1]' must be a record, got number",
+       false},
+      {{{"title", "t"}, {"scale", 1}, {"items", {good_item, Json::object()}}},
+       "plan: argument 'items[1].name' is missing",
+       false},
+      {{{"title", "t"}, {"scale", 1}, {"items", {{{"name", "a"}, {"tags", {"p", 3}}}}}},
+       "plan: argument 'items[0].tags' must be a list of texts",
+       false},
+      {{{"title", "t"}, {"scale", 1}, {"items", {{{"name", "a"}, {"tags", "p"}}}}},
+       "plan: argument 'items[0].tags' must be a list of texts",
+       false},
+      {{{"title", "t"}, {"scale", 1}, {"options", {{"loud", "yes"}}}, {"items", Json::array()}},
+       "plan: argument 'options.loud' must be a flag, got text",
+       false},
+      {{{"title", "t"}, {"scale", 1}, {"options", 3}, {"items", Json::array()}},
+       "plan: argument 'options' must be a record, got number",
+       false},
+  };
+  for (const auto& c : cases) {
+    ipc::Router router;
+    router.add("plan",
+               [](const ipc::Args& args, ipc::Reply reply) { reply.ok(decode_plan(args)); });
+    const auto answer = call(router, "plan", c.args);
+    ASSERT_TRUE(answer) << c.args.dump();
+    EXPECT_EQ(answer->ok, c.ok) << c.args.dump();
+    EXPECT_EQ(answer->value, c.decoded) << c.args.dump();
   }
 }
 

@@ -178,8 +178,8 @@ struct BridgeFixture : ::testing::Test {
   shell::Bridge::ChannelId main = 0;
 
   void SetUp() override {
-    router.add("echo", [this](const ipc::Args& args, ipc::Reply reply) {
-      seen_caller = bridge->calling_window();
+    router.add("echo", [this](const ipc::Caller& caller, const ipc::Args& args, ipc::Reply reply) {
+      seen_caller = caller.window;
       reply.ok(args.raw());
     });
     router.add("need_text",
@@ -211,7 +211,6 @@ TEST_F(BridgeFixture, InvokesThroughTheRouterAndNamesTheCaller) {
   const auto answer = send(message({{"kind", "invoke"}, {"cmd", "echo"}, {"args", {{"a", 1}}}}));
   EXPECT_EQ(answer, (Json{{"ok", true}, {"value", {{"a", 1}}}}));
   EXPECT_EQ(seen_caller, "main");
-  EXPECT_FALSE(bridge->calling_window());
 }
 
 TEST_F(BridgeFixture, FailuresArriveAsTexts) {

@@ -5,20 +5,15 @@
 #include <vector>
 
 #include "app/options.h"
-#include "app/process_values.h"
-#include "app/windows.h"
+#include "app/window_set.h"
+#include "crash/settings.h"
+#include "db/facility.h"
 #include "ipc/blocking_pool.h"
 #include "ipc/router.h"
 #include "shell/bridge.h"
 #include "shell/single_instance.h"
 #include "shell/web_context.h"
-
-#ifdef SP_WITH_DB
-#include "db/facility.h"
-#endif
-#ifdef SP_WITH_VOICE
 #include "voice/service.h"
-#endif
 
 namespace app {
 
@@ -47,17 +42,13 @@ class Application {
   std::vector<std::string> arguments_;
   ipc::Router router_;
   ipc::BlockingPool pool_;
-  ProcessValues values_;
+  crash::Settings crash_settings_;
   std::unique_ptr<shell::SingleInstance> instance_;
-#ifdef SP_WITH_DB
   std::unique_ptr<db::Facility> database_;
-#endif
   shell::Bridge bridge_{router_};
-#ifdef SP_WITH_VOICE
   std::unique_ptr<voice::Service> voice_;
-#endif
   std::unique_ptr<shell::WebContext> web_;
-  std::unique_ptr<Windows> windows_;
+  std::unique_ptr<WindowSet> windows_;
 };
 
 }  // namespace app

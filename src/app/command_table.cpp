@@ -1,16 +1,21 @@
 #include "app/command_table.h"
 
-#include <string>
+#include <algorithm>
 
 namespace app {
 
-void register_unavailable(ipc::Router& router) {
-  for (const auto name : kInterfaceCommands) {
-    if (router.has(name)) continue;
-    router.add(std::string(name), [name = std::string(name)](const ipc::Args&, ipc::Reply reply) {
-      reply.fail(name + " is not available in this build");
-    });
-  }
+bool may_call(std::string_view window, std::string_view command) {
+  if (window == kMainWindow) return true;
+  if (window != kOverlayWindow) return false;
+  const auto right = std::find_if(kCommandTable.begin(), kCommandTable.end(),
+                                  [command](const CommandRight& r) { return r.name == command; });
+  return right != kCommandTable.end() && right->reach == Reach::MainAndOverlay;
+}
+
+void enforce_command_table(ipc::Router& router) {
+  router.set_authority([](std::string_view command, const ipc::Caller& caller) {
+    return may_call(caller.window, command);
+  });
 }
 
 }  // namespace app

@@ -6,21 +6,67 @@
 
 namespace app {
 
-// Every command the interface may send in this version: the core's own
-// commands and the database facility's operations. A module that is not part
-// of this build leaves its names to register_unavailable().
-inline constexpr std::array<std::string_view, 16> kInterfaceCommands = {
-    "write_text_file", "export_scripts",  // file export
-    "crash_enabled",   "crash_set_enabled", "crash_pending",
-    "crash_discard",   "crash_record",  // crash reports
-    "voice_available", "voice_devices",     "voice_start",
-    "voice_stop",      "voice_seek",        "voice_set_gate",  // voice
-    "sql:load",        "sql:execute",       "sql:select",      // database
+inline constexpr std::string_view kMainWindow = "main";
+inline constexpr std::string_view kOverlayWindow = "overlay";
+
+// Which windows may call a command. The main window may call every command;
+// the camera overlay only what it needs to follow the speaker over the video.
+enum class Reach { MainWindow, MainAndOverlay };
+
+struct CommandRight {
+  std::string_view name;
+  Reach reach;
 };
 
-// Registers, for each name above that nothing registered, a handler failing
-// with "<name> is not available in this build", so the interface gets a clear
-// answer instead of "unknown command".
-void register_unavailable(ipc::Router& router);
+// Every command the interface may send in this version, with its reach.
+inline constexpr std::array kCommandTable = {
+    // file export and the file system
+    CommandRight{"write_text_file", Reach::MainWindow},
+    CommandRight{"export_scripts", Reach::MainWindow},
+    CommandRight{"dialog:open", Reach::MainWindow},
+    CommandRight{"dialog:save", Reach::MainWindow},
+    CommandRight{"opener:open_url", Reach::MainWindow},
+    // the process and crash reports
+    CommandRight{"process:restart", Reach::MainWindow},
+    CommandRight{"crash_enabled", Reach::MainWindow},
+    CommandRight{"crash_set_enabled", Reach::MainWindow},
+    CommandRight{"crash_pending", Reach::MainWindow},
+    CommandRight{"crash_discard", Reach::MainWindow},
+    CommandRight{"crash_record", Reach::MainWindow},
+    // the library
+    CommandRight{"sql:load", Reach::MainAndOverlay},
+    CommandRight{"sql:execute", Reach::MainAndOverlay},
+    CommandRight{"sql:select", Reach::MainAndOverlay},
+    CommandRight{"sql:batch", Reach::MainAndOverlay},
+    // voice-follow
+    CommandRight{"voice_available", Reach::MainAndOverlay},
+    CommandRight{"voice_devices", Reach::MainAndOverlay},
+    CommandRight{"voice_start", Reach::MainAndOverlay},
+    CommandRight{"voice_stop", Reach::MainAndOverlay},
+    CommandRight{"voice_seek", Reach::MainAndOverlay},
+    CommandRight{"voice_set_gate", Reach::MainAndOverlay},
+    // the shell: a window acts on itself (see register_window_commands)
+    CommandRight{"app:version", Reach::MainAndOverlay},
+    CommandRight{"event:emit", Reach::MainAndOverlay},
+    CommandRight{"window:show", Reach::MainAndOverlay},
+    CommandRight{"window:set_focus", Reach::MainAndOverlay},
+    CommandRight{"window:minimize", Reach::MainAndOverlay},
+    CommandRight{"window:unminimize", Reach::MainAndOverlay},
+    CommandRight{"window:is_minimized", Reach::MainAndOverlay},
+    CommandRight{"window:set_fullscreen", Reach::MainAndOverlay},
+    CommandRight{"window:is_fullscreen", Reach::MainAndOverlay},
+    CommandRight{"window:set_resizable", Reach::MainAndOverlay},
+    CommandRight{"window:set_content_protected", Reach::MainAndOverlay},
+    CommandRight{"window:intercept_close", Reach::MainAndOverlay},
+    CommandRight{"window:close", Reach::MainAndOverlay},
+};
+
+// May the window labelled `window` call `command`? The main window: any
+// command. The overlay: the commands whose reach includes it. Any other
+// window: none.
+bool may_call(std::string_view window, std::string_view command);
+
+// Lets the router refuse what the calling window may not call.
+void enforce_command_table(ipc::Router& router);
 
 }  // namespace app

@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "app/command_table.h"
 #include "app/config.h"
+#include "ipc/record.h"
 #include "shell/dialogs.h"
 #include "shell/opener.h"
 
@@ -10,93 +12,33 @@ namespace app {
 namespace {
 
 using ipc::Args;
+using ipc::Caller;
 using ipc::Json;
+using ipc::Record;
 using ipc::Reply;
 
-// Optional fields of a nested record such as dialog:open's `options`; failure
-// texts name the field by its path ("options.filters[0].name").
-class Fields {
- public:
-  Fields(const Args& args, const Json& record, std::string path)
-      : args_(args), record_(record), path_(std::move(path)) {}
-
-  const Json* find(std::string_view key) const {
-    const auto found = record_.find(std::string(key));
-    return found == record_.end() || found->is_null() ? nullptr : &*found;
+std::vector<shell::FileFilter> filters_of(const Record& options) {
+  std::vector<shell::FileFilter> filters;
+  for (const auto& filter : options.optional_records("filters")) {
+    filters.push_back({filter.optional_text("name").value_or(""), filter.texts("extensions")});
   }
-
-  bool flag_or(std::string_view key, bool fallback) const {
-    const Json* value = find(key);
-    if (!value) return fallback;
-    if (!value->is_boolean()) fail(key, "a flag", *value);
-    return value->get<bool>();
-  }
-
-  std::optional<std::string> text(std::string_view key) const {
-    const Json* value = find(key);
-    if (!value) return std::nullopt;
-    if (!value->is_string()) fail(key, "a text", *value);
-    return value->get<std::string>();
-  }
-
-  std::vector<shell::FileFilter> filters(std::string_view key) const {
-    std::vector<shell::FileFilter> filters;
-    const Json* list = find(key);
-    if (!list) return filters;
-    if (!list->is_array()) fail(key, "a list", *list);
-    for (std::size_t i = 0; i < list->size(); ++i) {
-      const std::string item_path = path_ + std::string(key) + "[" + std::to_string(i) + "]";
-      const Json& item = (*list)[i];
-      if (!item.is_object())
-        args_.fail(item_path, "must be a record, got " + std::string(ipc::json_type_name(item)));
-      const Fields fields(args_, item, item_path + ".");
-      shell::FileFilter filter{fields.text("name").value_or(""), {}};
-      const Json* extensions = fields.find("extensions");
-      if (!extensions || !extensions->is_array()) {
-        args_.fail(item_path + ".extensions", "must be a list of texts");
-      }
-      for (const auto& extension : *extensions) {
-        if (!extension.is_string())
-          args_.fail(item_path + ".extensions", "must be a list of texts");
-        filter.extensions.push_back(extension.get<std::string>());
-      }
-      filters.push_back(std::move(filter));
-    }
-    return filters;
-  }
-
- private:
-  [[noreturn]] void fail(std::string_view key, std::string_view expected, const Json& got) const {
-    args_.fail(path_ + std::string(key), "must be " + std::string(expected) + ", got " +
-                                             std::string(ipc::json_type_name(got)));
-  }
-
-  const Args& args_;
-  const Json& record_;
-  std::string path_;
-};
-
-Fields options_of(const Args& args) {
-  static const Json kEmpty = Json::object();
-  if (!args.has("options") || args.raw().at("options").is_null())
-    return Fields(args, kEmpty, "options.");
-  return Fields(args, args.object("options"), "options.");
+  return filters;
 }
 
 // The window an operation names, by default the one that sent the command.
-shell::Window& target(const Args& args, const Windows& windows, const shell::Bridge& bridge) {
+// A window other than the main one acts on itself only.
+shell::Window& target(const Caller& caller, const Args& args, const WindowSet& windows) {
   const auto label = args.optional_text("label");
-  const auto chosen = label ? label : bridge.calling_window();
-  if (!chosen) args.fail("label", "is missing and the command does not come from a window");
-  shell::Window* window = windows.find(*chosen);
-  if (!window) args.fail("label", "names no open window: '" + *chosen + "'");
+  if (!label && caller.window.empty()) {
+    args.fail("label", "is missing and the command does not come from a window");
+  }
+  const std::string chosen = label.value_or(caller.window);
+  if (!caller.window.empty() && caller.window != kMainWindow && chosen != caller.window) {
+    args.fail("label", "names another window than the calling " + caller.window + " window");
+  }
+  shell::Window* window = windows.find(chosen);
+  if (!window) args.fail("label", "names no open window: '" + chosen + "'");
   return *window;
-}
-
-// The calling window, as the parent of a dialog; none when it is gone.
-shell::Window* caller(const Windows& windows, const shell::Bridge& bridge) {
-  const auto label = bridge.calling_window();
-  return label ? windows.find(*label) : nullptr;
 }
 
 bool valid_event_name(std::string_view name) {
@@ -126,51 +68,49 @@ void register_process_commands(ipc::Router& router,
   });
 }
 
-void register_dialog_commands(ipc::Router& router, const Windows& windows,
-                              const shell::Bridge& bridge) {
-  router.add("dialog:open", [&windows, &bridge](const Args& args, Reply reply) {
-    const Fields fields = options_of(args);
-    shell::OpenDialogOptions options{fields.flag_or("directory", false),
-                                     fields.flag_or("multiple", false), fields.filters("filters"),
-                                     fields.text("defaultPath"), fields.text("title")};
+void register_dialog_commands(ipc::Router& router, const WindowSet& windows) {
+  router.add("dialog:open", [&windows](const Caller& caller, const Args& args, Reply reply) {
+    const Record fields = Record::of(args).optional_record("options");
+    shell::OpenDialogOptions options{fields.optional_flag("directory").value_or(false),
+                                     fields.optional_flag("multiple").value_or(false),
+                                     filters_of(fields), fields.optional_text("defaultPath"),
+                                     fields.optional_text("title")};
     const bool multiple = options.multiple;
-    shell::show_open_dialog(caller(windows, bridge), options,
+    shell::show_open_dialog(windows.find(caller.window), options,
                             [reply, multiple](std::vector<std::string> paths) {
                               if (paths.empty()) return reply.ok(nullptr);
                               if (multiple) return reply.ok(paths);
                               reply.ok(paths.front());
                             });
   });
-  router.add("dialog:save", [&windows, &bridge](const Args& args, Reply reply) {
-    const Fields fields = options_of(args);
-    shell::SaveDialogOptions options{fields.text("defaultPath"), fields.filters("filters"),
-                                     fields.text("title")};
+  router.add("dialog:save", [&windows](const Caller& caller, const Args& args, Reply reply) {
+    const Record fields = Record::of(args).optional_record("options");
+    shell::SaveDialogOptions options{fields.optional_text("defaultPath"), filters_of(fields),
+                                     fields.optional_text("title")};
     shell::show_save_dialog(
-        caller(windows, bridge), options,
+        windows.find(caller.window), options,
         [reply](std::optional<std::string> path) { reply.ok(path ? Json(*path) : Json(nullptr)); });
   });
 }
 
-void register_opener_commands(ipc::Router& router, const Windows& windows,
-                              const shell::Bridge& bridge) {
-  router.add("opener:open_url", [&windows, &bridge](const Args& args, Reply reply) {
+void register_opener_commands(ipc::Router& router, const WindowSet& windows) {
+  router.add("opener:open_url", [&windows](const Caller& caller, const Args& args, Reply reply) {
     const auto url = args.text("url");
-    if (const auto error = shell::open_in_browser(caller(windows, bridge), url)) {
+    if (const auto error = shell::open_in_browser(windows.find(caller.window), url)) {
       return reply.fail("opener:open_url: " + *error);
     }
     reply.ok();
   });
 }
 
-void register_window_commands(ipc::Router& router, const Windows& windows,
-                              const shell::Bridge& bridge) {
+void register_window_commands(ipc::Router& router, const WindowSet& windows) {
   // Each operation: find the window (failing clearly), act, answer.
   const auto add = [&](std::string name, std::function<Json(const Args&, shell::Window&)> act) {
-    router.add(std::move(name),
-               [&windows, &bridge, act = std::move(act)](const Args& args, Reply reply) {
-                 shell::Window& window = target(args, windows, bridge);
-                 reply.ok(act(args, window));
-               });
+    router.add(std::move(name), [&windows, act = std::move(act)](const Caller& caller,
+                                                                 const Args& args, Reply reply) {
+      shell::Window& window = target(caller, args, windows);
+      reply.ok(act(args, window));
+    });
   };
   // Operations that change something answer null.
   const auto act = [&](std::string name, std::function<void(const Args&, shell::Window&)> run) {

@@ -1,7 +1,7 @@
 #pragma once
 #include <functional>
 
-#include "app/windows.h"
+#include "app/window_set.h"
 #include "ipc/router.h"
 #include "shell/bridge.h"
 
@@ -23,7 +23,8 @@
 //   event:emit                 {event: text, payload?: any}         -> null; every listening window
 //   gets it
 //
-// Window operations act on the window `label` names, by default the calling one:
+// Window operations act on the window `label` names, by default the calling one; a
+// window other than the main one may act on itself only:
 //   window:show                {label?}                             -> null
 //   window:set_focus           {label?}                             -> null (raise and focus)
 //   window:minimize            {label?}                             -> null
@@ -43,12 +44,9 @@ namespace app {
 void register_app_commands(ipc::Router& router);
 void register_process_commands(ipc::Router& router,
                                std::function<std::optional<std::string>()> restart);
-void register_dialog_commands(ipc::Router& router, const Windows& windows,
-                              const shell::Bridge& bridge);
-void register_opener_commands(ipc::Router& router, const Windows& windows,
-                              const shell::Bridge& bridge);
-void register_window_commands(ipc::Router& router, const Windows& windows,
-                              const shell::Bridge& bridge);
+void register_dialog_commands(ipc::Router& router, const WindowSet& windows);
+void register_opener_commands(ipc::Router& router, const WindowSet& windows);
+void register_window_commands(ipc::Router& router, const WindowSet& windows);
 void register_event_commands(ipc::Router& router, shell::Bridge& bridge);
 
 }  // namespace app

@@ -43,40 +43,40 @@ ipc::Json newest_report(const std::filesystem::path& data_folder) {
 
 }  // namespace
 
-void register_commands(ipc::Router& router, const app::ProcessValues& values) {
-  const auto* process = &values;
+void register_commands(ipc::Router& router, const Settings& settings) {
+  const auto* process = &settings;
 
   router.add("crash_enabled", [process](const ipc::Args&, const ipc::Reply& reply) {
-    reply.ok(process->crashFolder && opted_in(*process->crashFolder));
+    reply.ok(process->data_folder && opted_in(*process->data_folder));
   });
 
   router.add("crash_set_enabled", [process](const ipc::Args& args, const ipc::Reply& reply) {
     const bool enabled = args.flag("enabled");
-    if (!process->crashFolder) return reply.fail(kNoDataFolder);
-    if (const auto error = set_reports_enabled(*process->crashFolder, enabled))
+    if (!process->data_folder) return reply.fail(kNoDataFolder);
+    if (const auto error = set_reports_enabled(*process->data_folder, enabled))
       return reply.fail(error.message());
     reply.ok();
   });
 
   router.add("crash_pending", [process](const ipc::Args&, const ipc::Reply& reply) {
-    reply.ok(process->crashFolder ? newest_report(*process->crashFolder) : nullptr);
+    reply.ok(process->data_folder ? newest_report(*process->data_folder) : nullptr);
   });
 
   router.add("crash_discard", [process](const ipc::Args& args, const ipc::Reply& reply) {
     const auto id = args.text("id");
     if (!is_report_id(id)) return reply.fail("bad id");
-    if (!process->crashFolder) return reply.fail(kNoDataFolder);
+    if (!process->data_folder) return reply.fail(kNoDataFolder);
     std::error_code error;
-    std::filesystem::remove(reports_folder(*process->crashFolder) / (id + ".txt"), error);
+    std::filesystem::remove(reports_folder(*process->data_folder) / (id + ".txt"), error);
     if (error) return reply.fail(error.message());
     reply.ok();
   });
 
   router.add("crash_record", [process](const ipc::Args& args, const ipc::Reply& reply) {
     const auto details = args.text("details");
-    if (process->crashFolder && opted_in(*process->crashFolder)) {
-      const auto error = write_crash_report(*process->crashFolder, process->appVersion,
-                                            kInterfaceErrorKind, details);
+    if (process->data_folder && opted_in(*process->data_folder)) {
+      const auto error =
+          write_crash_report(*process->data_folder, process->product, kInterfaceErrorKind, details);
       if (error) return reply.fail(error.message());
     }
     reply.ok();

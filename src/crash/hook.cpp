@@ -20,8 +20,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/fd.h"
 #include "crash/store.h"
-#include "export/fd.h"
 
 // Everything a signal handler touches is prepared at install time in fixed
 // buffers; the handler itself only calls async-signal-safe functions
@@ -30,8 +30,8 @@
 namespace crash {
 namespace {
 
-using file_export::UniqueFd;
-using file_export::write_all;
+using base::UniqueFd;
+using base::write_all;
 
 constexpr std::array kFatalSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr int kMaxFrames = 64;
@@ -245,18 +245,18 @@ void install_alternate_stack() {
   ::sigaltstack(&alternate, nullptr);
 }
 
-bool prepare_state(const app::ProcessValues& values) {
-  const auto& folder = *values.crashFolder;
+bool prepare_state(const Settings& settings) {
+  const auto& folder = *settings.data_folder;
   return g_state.flag_path.append(opt_in_flag(folder).native()) &&
          g_state.reports_folder.append(reports_folder(folder).native()) &&
-         g_state.header.append(report_header(values.appVersion, kCoreFailureKind));
+         g_state.header.append(report_header(settings.product, kCoreFailureKind));
 }
 
 }  // namespace
 
-void install_hook(const app::ProcessValues& values) {
-  if (!values.crashFolder || g_installed.exchange(true)) return;
-  if (!prepare_state(values)) return;
+void install_hook(const Settings& settings) {
+  if (!settings.data_folder || g_installed.exchange(true)) return;
+  if (!prepare_state(settings)) return;
 
   // The first backtrace() loads the unwinder, which allocates; do it now
   // rather than inside a handler.

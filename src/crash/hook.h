@@ -1,5 +1,5 @@
 #pragma once
-#include "app/process_values.h"
+#include "crash/settings.h"
 
 namespace crash {
 
@@ -10,6 +10,6 @@ namespace crash {
 // trace, then hands the failure to the previous handler, so the process ends
 // as it would have. Later calls do nothing; without a data folder nothing is
 // installed, as there is nowhere to write.
-void install_hook(const app::ProcessValues& values);
+void install_hook(const Settings& settings);
 
 }  // namespace crash

@@ -6,8 +6,7 @@
 #include <cerrno>
 #include <chrono>
 
-#include "app/config.h"
-#include "export/fd.h"
+#include "base/fd.h"
 
 namespace crash {
 namespace {
@@ -39,9 +38,9 @@ std::string now_milliseconds() {
 // Reports are written in place (not through a temporary file): the name is
 // new for every millisecond, so there is no earlier file to protect.
 std::error_code write_file(const std::filesystem::path& path, std::string_view contents) {
-  file_export::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  base::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (!fd.valid()) return system_error(errno);
-  if (const int code = file_export::write_all(fd.get(), contents.data(), contents.size()))
+  if (const int code = base::write_all(fd.get(), contents.data(), contents.size()))
     return system_error(code);
   if (const int code = fd.close()) return system_error(code);
   return {};
@@ -74,10 +73,10 @@ std::error_code set_reports_enabled(const std::filesystem::path& data_folder, bo
   return error;
 }
 
-std::string report_header(std::string_view app_version, std::string_view kind) {
-  std::string header = app::config::kProductName;
+std::string report_header(const Product& product, std::string_view kind) {
+  std::string header = product.name;
   header += " ";
-  header += app_version.empty() ? "?" : app_version;
+  header += product.version.empty() ? "?" : product.version;
   header += "\nSystem: ";
   header += kSystemName;
   header += " ";
@@ -97,16 +96,15 @@ std::string cap_report(std::string content) {
   return content;
 }
 
-std::error_code write_crash_report(const std::filesystem::path& data_folder,
-                                   std::string_view app_version, std::string_view kind,
-                                   std::string_view details) {
+std::error_code write_crash_report(const std::filesystem::path& data_folder, const Product& product,
+                                   std::string_view kind, std::string_view details) {
   const auto folder = reports_folder(data_folder);
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error) return error;
 
   const auto path = folder / (now_milliseconds() + ".txt");
-  std::string content = report_header(app_version, kind);
+  std::string content = report_header(product, kind);
   content += details;
   if (const auto failure = write_file(path, cap_report(std::move(content)))) return failure;
   prune_crash_reports(data_folder);

@@ -7,6 +7,8 @@
 #include <system_error>
 #include <vector>
 
+#include "crash/settings.h"
+
 // The crash report store inside the data folder: the opt-in flag
 // "crash-reports.on" and the folder "crash-reports" of "<milliseconds>.txt"
 // reports, newest five kept, each capped in size.
@@ -35,7 +37,7 @@ constexpr bool is_report_name(std::string_view name) {
 }
 
 // The four lines in front of every report's details.
-std::string report_header(std::string_view app_version, std::string_view kind);
+std::string report_header(const Product& product, std::string_view kind);
 
 // Cuts content longer than the cap at the last character boundary at or
 // before the cap and marks the cut.
@@ -43,9 +45,8 @@ std::string cap_report(std::string content);
 
 // Writes one report named by the current millisecond, then keeps only the
 // newest reports. Answers the system error that stopped it.
-std::error_code write_crash_report(const std::filesystem::path& data_folder,
-                                   std::string_view app_version, std::string_view kind,
-                                   std::string_view details);
+std::error_code write_crash_report(const std::filesystem::path& data_folder, const Product& product,
+                                   std::string_view kind, std::string_view details);
 
 // The stored reports, sorted (oldest first); an unreadable folder is empty.
 std::vector<std::filesystem::path> list_crash_reports(const std::filesystem::path& data_folder);

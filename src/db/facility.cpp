@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "db/batch.h"
 #include "db/migrator.h"
 #include "db/query.h"
 
@@ -33,19 +34,74 @@ std::string database_file(const ipc::Args& args, const std::string& name) {
   return std::string(file);
 }
 
-// The values to bind, checked here so a bad one fails before anything runs.
-Json parameter_values(const ipc::Args& args) {
-  if (!args.has("values") || args.raw().at("values").is_null()) return Json::array();
-  const Json& values = args.array("values");
-  for (std::size_t k = 0; k < values.size(); ++k) {
-    if (!bindable(values[k])) {
-      args.fail("values[" + std::to_string(k) + "]",
+// The values to bind, found at `path` in the arguments (absent or null: none),
+// checked here so a bad one fails before anything runs.
+Json checked_values(const ipc::Args& args, const std::string& path, const Json* values) {
+  if (!values || values->is_null()) return Json::array();
+  if (!values->is_array()) {
+    args.fail(path, "must be a list, got " + std::string(ipc::json_type_name(*values)));
+  }
+  for (std::size_t k = 0; k < values->size(); ++k) {
+    if (!bindable((*values)[k])) {
+      args.fail(path + "[" + std::to_string(k) + "]",
                 "must be null, a flag, a number or a text, got " +
-                    std::string(ipc::json_type_name(values[k])));
+                    std::string(ipc::json_type_name((*values)[k])));
     }
   }
-  return values;
+  return *values;
 }
+
+const Json* field(const Json& record, const char* name) {
+  const auto found = record.find(name);
+  return found == record.end() ? nullptr : &*found;
+}
+
+Json parameter_values(const ipc::Args& args) {
+  return checked_values(args, "values", field(args.raw(), "values"));
+}
+
+// sql:batch's list: each item a record of a query text and its values.
+std::vector<BatchStatement> batch_statements(const ipc::Args& args) {
+  const Json& list = args.array("statements");
+  if (list.empty()) args.fail("statements", "must hold at least one statement");
+  std::vector<BatchStatement> statements;
+  for (std::size_t k = 0; k < list.size(); ++k) {
+    const std::string path = "statements[" + std::to_string(k) + "]";
+    if (!list[k].is_object()) {
+      args.fail(path, "must be a record, got " + std::string(ipc::json_type_name(list[k])));
+    }
+    const Json* query = field(list[k], "query");
+    if (!query) args.fail(path + ".query", "is missing");
+    if (!query->is_string()) {
+      args.fail(path + ".query", "must be a text, got " + std::string(ipc::json_type_name(*query)));
+    }
+    statements.push_back({query->get<std::string>(),
+                          checked_values(args, path + ".values", field(list[k], "values"))});
+  }
+  return statements;
+}
+
+std::int64_t steady_now() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// The clock is read only once a deadline is set: until closing, the check
+// below costs one atomic load.
+bool past(const std::atomic<std::int64_t>& deadline) {
+  const std::int64_t at = deadline.load(std::memory_order_relaxed);
+  return at != std::numeric_limits<std::int64_t>::max() && steady_now() >= at;
+}
+
+// SQLite's progress handler: a non-zero answer interrupts the running statement.
+int stop_after_deadline(void* deadline) {
+  return past(*static_cast<const std::atomic<std::int64_t>*>(deadline)) ? 1 : 0;
+}
+
+// How many virtual-machine steps pass between checks of the deadline: often
+// enough to stop within milliseconds, rare enough to cost nothing measurable.
+constexpr int kStepsBetweenChecks = 1000;
 
 }  // namespace
 
@@ -53,7 +109,10 @@ Facility::Facility(std::filesystem::path data_folder,
                    std::map<std::string, std::vector<Migration>> migrations_by_database_name)
     : data_folder_(std::move(data_folder)), migrations_(std::move(migrations_by_database_name)) {}
 
-Facility::~Facility() = default;
+Facility::~Facility() {
+  closing_deadline_ =
+      steady_now() + std::chrono::duration_cast<std::chrono::nanoseconds>(kClosingGrace).count();
+}
 
 void Facility::register_commands(ipc::Router& router) {
   router.add("sql:load", [this](const ipc::Args& args, ipc::Reply reply) {
@@ -65,6 +124,15 @@ void Facility::register_commands(ipc::Router& router) {
   });
   add_query_command(router, "sql:execute", &execute);
   add_query_command(router, "sql:select", &select);
+  router.add("sql:batch", [this](const ipc::Args& args, ipc::Reply reply) {
+    on_database_thread(
+        std::move(reply),
+        [this, name = args.text("db"), statements = batch_statements(args)]() -> Result<Json> {
+          Loaded* database = loaded(name);
+          if (!database) return Error{"database not loaded: " + name};
+          return run_batch(database->connection.get(), database->guard, statements);
+        });
+  });
 }
 
 void Facility::add_query_command(ipc::Router& router, std::string command, RunQuery run) {
@@ -72,19 +140,28 @@ void Facility::add_query_command(ipc::Router& router, std::string command, RunQu
     on_database_thread(std::move(reply),
                        [this, run, name = args.text("db"), query = args.text("query"),
                         values = parameter_values(args)]() -> Result<Json> {
-                         sqlite3* database = connection(name);
+                         Loaded* database = loaded(name);
                          if (!database) return Error{"database not loaded: " + name};
-                         return run(database, query, values);
+                         database->guard.clear();
+                         auto answer = run(database->connection.get(), query, values);
+                         if (answer.ok()) return answer;
+                         return database->guard.explain(Error{answer.error()});
                        });
   });
 }
 
 void Facility::on_database_thread(ipc::Reply reply, Work work) {
-  database_thread_.submit([reply = std::move(reply), work = std::move(work)] {
+  database_thread_.submit([this, reply = std::move(reply), work = std::move(work)] {
+    if (past_closing_deadline()) {
+      reply.fail("the database is closing");
+      return;
+    }
     try {
       auto answer = work();
       if (answer.ok()) {
         reply.ok(std::move(answer.value()));
+      } else if (past_closing_deadline()) {
+        reply.fail("the database is closing: " + answer.error());
       } else {
         reply.fail(answer.error());
       }
@@ -96,7 +173,7 @@ void Facility::on_database_thread(ipc::Reply reply, Work work) {
 
 Result<Json> Facility::load(const std::string& name, const std::string& file_name) {
   // Once per process: a later load (another window) shares the connection.
-  if (connections_.contains(name)) return Json(name);
+  if (databases_.contains(name)) return Json(name);
 
   const auto failure = [&name](const std::string& reason) {
     return Error{"could not load " + name + ": " + reason};
@@ -116,13 +193,22 @@ Result<Json> Facility::load(const std::string& name, const std::string& file_nam
               registered != migrations_.end() ? registered->second : std::vector<Migration>{});
   if (!migrated.ok()) return failure(migrated.error());
 
-  connections_.emplace(name, std::move(opened.value()));
+  auto database = std::make_unique<Loaded>();
+  database->connection = std::move(opened.value());
+  if (auto guarded = database->guard.install(database->connection.get()); !guarded.ok()) {
+    return failure(guarded.error());
+  }
+  sqlite3_progress_handler(database->connection.get(), kStepsBetweenChecks, &stop_after_deadline,
+                           &closing_deadline_);
+  databases_.emplace(name, std::move(database));
   return Json(name);
 }
 
-sqlite3* Facility::connection(const std::string& name) const {
-  const auto found = connections_.find(name);
-  return found == connections_.end() ? nullptr : found->second.get();
+Facility::Loaded* Facility::loaded(const std::string& name) const {
+  const auto found = databases_.find(name);
+  return found == databases_.end() ? nullptr : found->second.get();
 }
+
+bool Facility::past_closing_deadline() const { return past(closing_deadline_); }
 
 }  // namespace db

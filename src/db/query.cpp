@@ -5,7 +5,9 @@
 #include <charconv>
 #include <cstdint>
 #include <limits>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "db/sqlite.h"
 
@@ -69,24 +71,6 @@ Status bind(sqlite3* connection, sqlite3_stmt* statement, const Json& values) {
   return success();
 }
 
-// Prepares the one statement of `query` and binds its parameters.
-Result<Statement> prepare_bound(sqlite3* connection, std::string_view query, const Json& values) {
-  std::size_t used = 0;
-  auto first = prepare(connection, query, &used);
-  if (!first.ok()) return first;
-  if (!first.value()) return Error{"the query holds no SQL statement"};
-  // Only white space and comments may follow: a second statement would
-  // otherwise be silently skipped.
-  for (auto rest = query.substr(used); !rest.empty(); rest = rest.substr(used)) {
-    auto next = prepare(connection, rest, &used);
-    if (!next.ok() || next.value()) return Error{"the query holds more than one SQL statement"};
-    if (used == 0) break;
-  }
-  if (auto bound = bind(connection, first.value().get(), values); !bound.ok())
-    return Error{bound.error()};
-  return first;
-}
-
 // Replaces each ill-formed UTF-8 sequence with U+FFFD: a TEXT value can hold
 // any bytes, and the bridge's JSON must be valid UTF-8. SQLite caps a value
 // below 2^31 bytes, so ICU's 32-bit offsets suffice.
@@ -129,18 +113,71 @@ Json column_value(sqlite3_stmt* statement, int column) {
   }
 }
 
+// What a column's value adds to the answer as JSON text, known before the
+// value is copied out of SQLite.
+std::size_t value_cost(sqlite3_stmt* statement, int column) {
+  constexpr std::size_t kNumber = 24, kNull = 4, kQuotes = 2, kPerByteInList = 4;
+  switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: return kNumber;
+    case SQLITE_TEXT:
+      return kQuotes + static_cast<std::size_t>(sqlite3_column_bytes(statement, column));
+    case SQLITE_BLOB:
+      return kQuotes +
+             kPerByteInList * static_cast<std::size_t>(sqlite3_column_bytes(statement, column));
+    default: return kNull;
+  }
+}
+
+// The result's column names, refused when two are the same: rows are records
+// keyed by name, so the later column would silently replace the earlier one.
+Result<std::vector<std::string>> column_names(sqlite3_stmt* statement) {
+  std::vector<std::string> names;
+  std::set<std::string, std::less<>> seen;
+  for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+    const char* name = sqlite3_column_name(statement, column);
+    names.emplace_back(name ? name : "");
+    if (!seen.insert(names.back()).second) {
+      return Error{"the result has more than one column named " + Json(names.back()).dump() +
+                   ": give each column its own name with AS"};
+    }
+  }
+  return names;
+}
+
 }  // namespace
+
+Result<Statement> prepare_query(sqlite3* connection, std::string_view query, const Json& values) {
+  std::size_t used = 0;
+  auto first = prepare(connection, query, &used);
+  if (!first.ok()) return first;
+  if (!first.value()) return Error{"the query holds no SQL statement"};
+  // Only white space and comments may follow: a second statement would
+  // otherwise be silently skipped.
+  for (auto rest = query.substr(used); !rest.empty(); rest = rest.substr(used)) {
+    auto next = prepare(connection, rest, &used);
+    if (!next.ok() || next.value()) return Error{"the query holds more than one SQL statement"};
+    if (used == 0) break;
+  }
+  if (auto bound = bind(connection, first.value().get(), values); !bound.ok())
+    return Error{bound.error()};
+  return first;
+}
 
 bool bindable(const Json& value) {
   return value.is_null() || value.is_boolean() || value.is_number() || value.is_string();
 }
 
 Result<Json> execute(sqlite3* connection, std::string_view query, const Json& values) {
-  auto statement = prepare_bound(connection, query, values);
+  auto statement = prepare_query(connection, query, values);
   if (!statement.ok()) return Error{statement.error()};
+  return run_to_end(connection, statement.value().get());
+}
+
+Result<Json> run_to_end(sqlite3* connection, sqlite3_stmt* statement) {
   const auto changes_before = sqlite3_total_changes64(connection);
   int code;
-  while ((code = sqlite3_step(statement.value().get())) == SQLITE_ROW) {
+  while ((code = sqlite3_step(statement)) == SQLITE_ROW) {
   }
   if (code != SQLITE_DONE) return last_error(connection);
   // sqlite3_changes keeps the count of the last INSERT/UPDATE/DELETE, so a
@@ -151,16 +188,26 @@ Result<Json> execute(sqlite3* connection, std::string_view query, const Json& va
 }
 
 Result<Json> select(sqlite3* connection, std::string_view query, const Json& values) {
-  auto prepared = prepare_bound(connection, query, values);
+  auto prepared = prepare_query(connection, query, values);
   if (!prepared.ok()) return Error{prepared.error()};
   sqlite3_stmt* statement = prepared.value().get();
-  const int columns = sqlite3_column_count(statement);
+  const auto names = column_names(statement);
+  if (!names.ok()) return Error{names.error()};
+  const int columns = static_cast<int>(names.value().size());
   Json rows = Json::array();
+  std::size_t answer_bytes = 2;
   int code;
   while ((code = sqlite3_step(statement)) == SQLITE_ROW) {
     Json row = Json::object();
+    answer_bytes += 3;  // {},
     for (int column = 0; column < columns; ++column) {
-      row[sqlite3_column_name(statement, column)] = column_value(statement, column);
+      const std::string& name = names.value()[static_cast<std::size_t>(column)];
+      answer_bytes += name.size() + 4 + value_cost(statement, column);  // "name":value,
+      if (answer_bytes > kAnswerLimitBytes) {
+        return Error{"the answer is larger than " + std::to_string(kAnswerLimitBytes >> 20) +
+                     " MiB: ask for fewer rows or smaller values"};
+      }
+      row[name] = column_value(statement, column);
     }
     rows.push_back(std::move(row));
   }

@@ -1,9 +1,9 @@
 #pragma once
-#include "ipc/result.h"
+#include "base/result.h"
 
 namespace db {
-using ipc::Error;
-using ipc::Result;
-using ipc::Status;
-using ipc::success;
+using base::Error;
+using base::Result;
+using base::Status;
+using base::success;
 }  // namespace db

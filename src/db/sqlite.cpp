@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <string>
+#include <system_error>
 
 namespace db {
 namespace {
@@ -18,8 +19,13 @@ std::string utf8_path(const std::filesystem::path& path) {
 Error last_error(sqlite3* connection) { return Error{sqlite3_errmsg(connection)}; }
 
 Result<Connection> open_database(const std::filesystem::path& file) {
+  // SQLite may be built to read a name starting "file:" as a URI, which can
+  // name another file; an absolute path never starts so.
+  std::error_code unresolved;
+  const auto absolute = std::filesystem::absolute(file, unresolved);
+  if (unresolved) return Error{unresolved.message()};
   sqlite3* raw = nullptr;
-  const int code = sqlite3_open_v2(utf8_path(file).c_str(), &raw,
+  const int code = sqlite3_open_v2(utf8_path(absolute).c_str(), &raw,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   Connection connection(raw);
   if (code != SQLITE_OK) {

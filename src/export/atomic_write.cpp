@@ -7,10 +7,13 @@
 #include <cstdio>
 #include <mutex>
 
-#include "export/fd.h"
+#include "base/fd.h"
 
 namespace file_export {
 namespace {
+
+using base::UniqueFd;
+using base::write_all;
 
 std::error_code system_error(int code) { return {code, std::system_category()}; }
 

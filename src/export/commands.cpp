@@ -5,31 +5,15 @@
 
 #include "export/atomic_write.h"
 #include "export/folder_export.h"
+#include "ipc/record.h"
 
 namespace file_export {
 namespace {
 
-std::string text_field(const ipc::Args& args, const ipc::Json& record, const std::string& path,
-                       const char* key) {
-  const auto found = record.find(key);
-  if (found == record.end()) args.fail(path + "." + key, "is missing");
-  if (!found->is_string()) {
-    args.fail(path + "." + key, "must be a text, got " + std::string(ipc::json_type_name(*found)));
-  }
-  return found->get<std::string>();
-}
-
 std::vector<ExportFile> export_file_list(const ipc::Args& args) {
-  const auto& list = args.array("files");
   std::vector<ExportFile> files;
-  files.reserve(list.size());
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    const auto path = "files[" + std::to_string(i) + "]";
-    const auto& entry = list[i];
-    if (!entry.is_object())
-      args.fail(path, "must be a record, got " + std::string(ipc::json_type_name(entry)));
-    files.push_back(
-        {text_field(args, entry, path, "name"), text_field(args, entry, path, "contents")});
+  for (const auto& entry : ipc::Record::of(args).records("files")) {
+    files.push_back({entry.text("name"), entry.text("contents")});
   }
   return files;
 }

@@ -5,21 +5,39 @@
 namespace ipc {
 
 void Router::add(std::string name, Handler handler) {
+  add(std::move(name),
+      CallerHandler([handler = std::move(handler)](const Caller&, const Args& args, Reply reply) {
+        handler(args, std::move(reply));
+      }));
+}
+
+void Router::add(std::string name, CallerHandler handler) {
   if (handlers_.contains(name)) throw std::logic_error("command registered twice: " + name);
   handlers_.emplace(std::move(name), std::move(handler));
 }
 
+void Router::set_authority(Authority authority) { authority_ = std::move(authority); }
+
 bool Router::has(std::string_view name) const { return handlers_.find(name) != handlers_.end(); }
 
 void Router::dispatch(std::string_view name, const Json& args, Reply reply) const {
+  dispatch(Caller{}, name, args, std::move(reply));
+}
+
+void Router::dispatch(const Caller& caller, std::string_view name, const Json& args,
+                      Reply reply) const {
   const auto found = handlers_.find(name);
   if (found == handlers_.end()) {
     reply.fail("unknown command: " + std::string(name));
     return;
   }
+  if (!caller.window.empty() && authority_ && !authority_(name, caller)) {
+    reply.fail(std::string(name) + " is not allowed in the " + caller.window + " window");
+    return;
+  }
   try {
     const Args decoded(name, args);
-    found->second(decoded, reply);
+    found->second(caller, decoded, reply);
   } catch (const std::exception& error) {
     reply.fail(error.what());
   }

@@ -125,9 +125,7 @@ void Bridge::receive(ChannelId id, std::string_view document_uri, std::string_vi
              : fail_envelope(value.is_string() ? value.get<std::string>() : dump(value));
       run_on_main([answer, envelope = std::move(envelope)] { answer(envelope); });
     });
-    calling_window_ = channel.label;
-    router_.dispatch(command->get<std::string>(), args, reply);
-    calling_window_.reset();
+    router_.dispatch(ipc::Caller{channel.label}, command->get<std::string>(), args, reply);
   } else if (kind == "listen" && has_event_name) {
     channel.listened.insert(event->get<std::string>());
     answer(ok_envelope(nullptr));

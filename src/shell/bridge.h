@@ -40,16 +40,12 @@ class Bridge final : public ipc::EventSink {
 
   void emit(std::string_view event, const ipc::Json& payload) override;
 
-  // The label of the window whose command is being dispatched right now.
-  std::optional<std::string> calling_window() const { return calling_window_; }
-
  private:
   struct Channels;
 
   const ipc::Router& router_;
   std::string key_;
   std::shared_ptr<Channels> channels_;  // shared with queued event deliveries
-  std::optional<std::string> calling_window_;
 };
 
 // Answer envelopes, as the document-start script reads them.

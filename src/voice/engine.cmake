@@ -26,8 +26,8 @@ add_library(sp_voice STATIC
   ${CMAKE_CURRENT_LIST_DIR}/service.cpp)
 target_include_directories(sp_voice PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(sp_voice
-  PUBLIC sp_voice_text sp_ipc
-  PRIVATE PkgConfig::PORTAUDIO PkgConfig::ALSA sp_pocketsphinx PkgConfig::SAMPLERATE ${CMAKE_DL_LIBS} sp_warnings)
+  PUBLIC sp_voice_text sp_ipc sp_platform
+  PRIVATE PkgConfig::PORTAUDIO PkgConfig::ALSA sp_pocketsphinx PkgConfig::SAMPLERATE sp_warnings)
 
 sp_add_test(voice_engine_test ${PROJECT_SOURCE_DIR}/tests/voice_engine_test.cpp LIBS sp_voice)
 sp_add_test(voice_audio_test ${PROJECT_SOURCE_DIR}/tests/voice_audio_test.cpp LIBS sp_voice)

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "shell/native_library.h"
 #include "voice/engine.h"
 
 namespace voice {
@@ -32,15 +33,14 @@ class VoskLibrary {
   struct Key {  // only load() makes libraries
     explicit Key() = default;
   };
-  VoskLibrary(Key, void* handle) : handle_(handle) {}
-  ~VoskLibrary();
+  VoskLibrary(Key, shell::NativeLibrary library) : library_(std::move(library)) {}
   VoskLibrary(const VoskLibrary&) = delete;
   VoskLibrary& operator=(const VoskLibrary&) = delete;
 
   const Functions& functions() const { return functions_; }
 
  private:
-  void* handle_;
+  shell::NativeLibrary library_;
   Functions functions_;
 };
 

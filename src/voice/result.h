@@ -1,7 +1,7 @@
 #pragma once
-#include "ipc/result.h"
+#include "base/result.h"
 
 namespace voice {
-using ipc::Error;
-using ipc::Result;
+using base::Error;
+using base::Result;
 }  // namespace voice

@@ -3,62 +3,24 @@
 #include <cmath>
 #include <cstdio>
 
+#include "ipc/record.h"
+
 namespace voice {
 
 namespace {
 
-// Decodes one field of a nested record, naming it by its path.
-class Fields {
- public:
-  Fields(const ipc::Args& args, const ipc::Json& record, std::string path)
-      : args_(args), record_(record), path_(std::move(path)) {
-    if (!record_.is_object()) {
-      args_.fail(path_, "must be a record, got " + std::string(ipc::json_type_name(record_)));
-    }
-  }
-
-  const ipc::Json* find(const char* key) const {
-    const auto found = record_.find(key);
-    return found == record_.end() ? nullptr : &*found;
-  }
-  [[noreturn]] void fail(const char* key, const std::string& problem) const {
-    args_.fail(path_ + "." + key, problem);
-  }
-  const ipc::Json& require(const char* key) const {
-    const auto* value = find(key);
-    if (!value) fail(key, "is missing");
-    return *value;
-  }
-  std::string wrong(const char* expected, const ipc::Json& value) const {
-    return "must be " + std::string(expected) + ", got " + std::string(ipc::json_type_name(value));
-  }
-
- private:
-  const ipc::Args& args_;
-  const ipc::Json& record_;
-  std::string path_;
-};
-
-ScriptWord decode_word(const ipc::Args& args, const ipc::Json& record, const std::string& path) {
-  const Fields fields(args, record, path);
+ScriptWord decode_word(const ipc::Record& fields) {
   ScriptWord word;
-  const auto& text = fields.require("text");
-  if (!text.is_string()) fields.fail("text", fields.wrong("a text", text));
-  word.text = text.get<std::string>();
-  const auto& lang = fields.require("lang");
-  if (!lang.is_string()) fields.fail("lang", fields.wrong("a text", lang));
-  const auto parsed = parse_language(lang.get<std::string>());
-  if (!parsed)
-    fields.fail("lang", "must be \"en\" or \"es\", got \"" + lang.get<std::string>() + "\"");
+  word.text = fields.text("text");
+  const std::string lang = fields.text("lang");
+  const auto parsed = parse_language(lang);
+  if (!parsed) fields.fail("lang", "must be \"en\" or \"es\", got \"" + lang + "\"");
   word.lang = *parsed;
-  if (const auto* start = fields.find("sentence_start"); start && !start->is_null()) {
-    if (!start->is_boolean()) fields.fail("sentence_start", fields.wrong("a flag", *start));
-    word.sentence_start = start->get<bool>();
-  }
+  word.sentence_start = fields.optional_flag("sentence_start").value_or(false);
   return word;
 }
 
-std::uint64_t decode_start_word(const Fields& fields, const ipc::Json& value) {
+std::uint64_t decode_start_word(const ipc::Record& fields, const ipc::Json& value) {
   if (value.is_number_unsigned()) return value.get<std::uint64_t>();
   if (value.is_number_integer()) {
     if (value.get<std::int64_t>() < 0) fields.fail("startWord", "must not be negative");
@@ -71,29 +33,21 @@ std::uint64_t decode_start_word(const Fields& fields, const ipc::Json& value) {
     }
     return static_cast<std::uint64_t>(d);
   }
-  fields.fail("startWord", fields.wrong("a whole number", value));
+  fields.fail("startWord", ipc::Record::wrong_type("a whole number", value));
 }
 
 }  // namespace
 
 StartArgs decode_start_args(const ipc::Args& args) {
-  const Fields fields(args, args.object("args"), "args");
+  const ipc::Record fields = ipc::Record::of(args).record("args");
   StartArgs out;
-  if (const auto* device = fields.find("device"); device && !device->is_null()) {
-    if (!device->is_string()) fields.fail("device", fields.wrong("a text or null", *device));
-    out.device = device->get<std::string>();
+  if (const auto* device = fields.find_value("device"); device && !device->is_string()) {
+    fields.fail("device", ipc::Record::wrong_type("a text or null", *device));
   }
-  const auto& gate = fields.require("gate");
-  if (!gate.is_number() || !std::isfinite(gate.get<double>()))
-    fields.fail("gate", fields.wrong("a number", gate));
-  out.gate = static_cast<float>(gate.get<double>());
-  if (const auto* words = fields.find("words"); words && !words->is_null()) {
-    if (!words->is_array()) fields.fail("words", fields.wrong("a list", *words));
-    for (std::size_t i = 0; i < words->size(); ++i) {
-      out.words.push_back(decode_word(args, (*words)[i], "args.words[" + std::to_string(i) + "]"));
-    }
-  }
-  if (const auto* start = fields.find("startWord"); start && !start->is_null()) {
+  out.device = fields.optional_text("device");
+  out.gate = static_cast<float>(fields.number("gate"));
+  for (const auto& word : fields.optional_records("words")) out.words.push_back(decode_word(word));
+  if (const auto* start = fields.find_value("startWord")) {
     out.start_word = decode_start_word(fields, *start);
   }
   return out;

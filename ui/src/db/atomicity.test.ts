@@ -18,10 +18,16 @@ afterEach(() => {
   test.close();
 });
 
-/** Every row of every table, to compare the whole library before and after. */
+/**
+ * Every row of every table, to compare the whole library before and after.
+ * The search index is left out: its triggers follow `scripts`, which is compared.
+ */
 function snapshot(): Record<string, unknown[]> {
   const tables = test.raw
-    .prepare("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name")
+    .prepare(
+      "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' " +
+        "AND name NOT LIKE 'scripts_search%' ORDER BY name",
+    )
     .pluck()
     .all() as string[];
   return Object.fromEntries(tables.map((table) => [table, test.raw.prepare(`SELECT * FROM ${table} ORDER BY rowid`).all()]));

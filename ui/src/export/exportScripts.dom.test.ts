@@ -34,7 +34,7 @@ describe('exporting through the core', () => {
   let answers: Record<string, (call: ShellCall) => unknown>;
   let calls: ShellCall[];
   let target: ExportTarget;
-  let detachEditor = () => {};
+  let detachEditor: () => void = () => {};
 
   beforeAll(() => switchLanguage('en'));
   beforeEach(() => {

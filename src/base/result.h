@@ -3,7 +3,7 @@
 #include <utility>
 #include <variant>
 
-namespace ipc {
+namespace base {
 
 // A failure the caller must handle: one text, ready to be a command's answer.
 struct Error {
@@ -29,4 +29,4 @@ class [[nodiscard]] Result {
 using Status = Result<std::monostate>;
 inline Status success() { return std::monostate{}; }
 
-}  // namespace ipc
+}  // namespace base

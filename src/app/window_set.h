@@ -27,9 +27,9 @@ WindowPlan main_window_plan();
 
 // The application's open windows by label, each a window filled by its web
 // view. When the last one is gone, `on_all_closed` runs. Main thread only.
-class Windows {
+class WindowSet {
  public:
-  Windows(shell::WebContext& web, shell::Bridge& bridge, std::function<void()> on_all_closed);
+  WindowSet(shell::WebContext& web, shell::Bridge& bridge, std::function<void()> on_all_closed);
 
   // Throws std::logic_error when the label is taken.
   shell::Window& open(const WindowPlan& plan);

@@ -1,4 +1,4 @@
-#include "app/windows.h"
+#include "app/window_set.h"
 
 #include <stdexcept>
 
@@ -12,10 +12,11 @@ WindowPlan main_window_plan() {
   return {"main", config::kProductName, 1280, 800, 900, 600, config::kEntryDocument};
 }
 
-Windows::Windows(shell::WebContext& web, shell::Bridge& bridge, std::function<void()> on_all_closed)
+WindowSet::WindowSet(shell::WebContext& web, shell::Bridge& bridge,
+                     std::function<void()> on_all_closed)
     : web_(web), bridge_(bridge), on_all_closed_(std::move(on_all_closed)) {}
 
-shell::Window& Windows::open(const WindowPlan& plan) {
+shell::Window& WindowSet::open(const WindowPlan& plan) {
   if (open_.contains(plan.label))
     throw std::logic_error("a window labelled '" + plan.label + "' is open already");
   Open entry;
@@ -42,12 +43,12 @@ shell::Window& Windows::open(const WindowPlan& plan) {
   return window;
 }
 
-shell::Window* Windows::find(std::string_view label) const {
+shell::Window* WindowSet::find(std::string_view label) const {
   const auto found = open_.find(label);
   return found == open_.end() ? nullptr : found->second.window.get();
 }
 
-void Windows::forget(const std::string& label) {
+void WindowSet::forget(const std::string& label) {
   const auto found = open_.find(label);
   if (found == open_.end()) return;
   if (label == "main") web_.set_automation_view(nullptr);

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstddef>
 
-namespace file_export {
+namespace base {
 
 // Owns one file descriptor. Allocates nothing, so the crash hook may use it
 // inside a signal handler.
@@ -61,4 +61,4 @@ inline int write_all(int fd, const void* data, std::size_t size) {
   return 0;
 }
 
-}  // namespace file_export
+}  // namespace base
