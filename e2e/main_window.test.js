@@ -117,7 +117,7 @@ test('folders: create, file a new script in one, rename, delete back to Unfiled'
     await waitForTitles(driver, ['Untitled script', ...SAMPLES]);
   }));
 
-test('search folds accents both ways, commits once typing rests, and tag filters narrow the list', TIMEOUT, () =>
+test('search folds accents both ways, Escape empties it, and a tag filter narrows the list', TIMEOUT, () =>
   withLibrary(async (app, driver) => {
     await addScripts(app, [
       { title: 'Café talk', body: 'About coffee' },
@@ -130,7 +130,7 @@ test('search folds accents both ways, commits once typing rests, and tag filters
     }
     await typeIntoSearch(driver, 'zzz');
     await waitFor(driver, 'the no-results line', async () =>
-      (await driver.findElement(By.css('.script-list__empty')).getText()) === 'No scripts match “zzz”.');
+      (await driver.executeScript(`return document.querySelector('.script-list__empty')?.textContent`)) === 'No scripts match “zzz”.');
     await press(driver, Key.ESCAPE);
     await waitForTitles(driver, ['Café talk', 'Morning', 'Evening', ...SAMPLES]);
 
@@ -256,7 +256,8 @@ test('files dropped on the list become scripts; a drop anywhere else is caught a
     await waitFor(driver, 'the toast', async () =>
       (await toastText(driver)) === 'Imported 1 script. “setup.exe” is not a supported file type.');
     assert.equal(await query(app, "SELECT body FROM scripts WHERE title = 'Opening <b>remarks</b>'"), 'Hello <i>all</i>\n');
-    assert.equal(await driver.findElement(By.css('.editor-area__title')).getText(), 'Opening <b>remarks</b>');
+    await waitFor(driver, 'the imported script in the editor', async () =>
+      (await driver.executeScript(`return document.querySelector('.editor-area__title')?.textContent`)) === 'Opening <b>remarks</b>');
 
     assert.equal(await drop('.editor-area', [['Other.txt', 'Not imported']]), false, 'the drop is cancelled');
     assert.equal(await query(app, 'SELECT COUNT(*) FROM scripts'), '3\n');
