@@ -7,7 +7,7 @@ import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 
 import { makeProfile } from './harness.js';
-import { execute, startLibrary } from './library.js';
+import { button, click, execute, startLibrary } from './library.js';
 
 const out = path.resolve(process.argv[2] ?? 'screenshots');
 const DAY = 24 * 60 * 60 * 1000;
@@ -42,6 +42,11 @@ async function arrange(app) {
   ]);
 }
 
+async function save(app, name) {
+  await writeFile(path.join(out, name), Buffer.from(await app.driver.takeScreenshot(), 'base64'));
+  console.log(`wrote ${name}`);
+}
+
 async function shoot(theme, language) {
   const profile = await makeProfile();
   let app;
@@ -50,9 +55,14 @@ async function shoot(theme, language) {
     await arrange(app);
     await app.driver.navigate().refresh();
     await sleep(1500);
-    const name = `main-${theme}-${language}.png`;
-    await writeFile(path.join(out, name), Buffer.from(await app.driver.takeScreenshot(), 'base64'));
-    console.log(`wrote ${name}`);
+    await save(app, `main-${theme}-${language}.png`);
+    if (language === 'en') {
+      // The destructive confirmation over the window, its focus on Cancel.
+      await (await button(app.driver, 'Talks', '//nav')).click();
+      await click(app.driver, 'Delete Talks');
+      await sleep(400);
+      await save(app, `confirm-${theme}-${language}.png`);
+    }
   } finally {
     await app?.quit();
     await profile.dispose();
