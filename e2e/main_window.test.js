@@ -257,7 +257,7 @@ test('files dropped on the list become scripts; a drop anywhere else is caught a
       (await toastText(driver)) === 'Imported 1 script. “setup.exe” is not a supported file type.');
     assert.equal(await query(app, "SELECT body FROM scripts WHERE title = 'Opening <b>remarks</b>'"), 'Hello <i>all</i>\n');
     await waitFor(driver, 'the imported script in the editor', async () =>
-      (await driver.executeScript(`return document.querySelector('.editor-area__title')?.textContent`)) === 'Opening <b>remarks</b>');
+      (await driver.executeScript(`return document.querySelector('.editor-header__title')?.value`)) === 'Opening <b>remarks</b>');
 
     assert.equal(await drop('.editor-area', [['Other.txt', 'Not imported']]), false, 'the drop is cancelled');
     assert.equal(await query(app, 'SELECT COUNT(*) FROM scripts'), '3\n');

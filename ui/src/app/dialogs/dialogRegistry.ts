@@ -3,6 +3,7 @@ import type { ComponentType } from 'react';
 import type { DialogId } from '../appStore';
 import { PasteDialog } from './PasteDialog';
 import { ShortcutsDialog } from './ShortcutsDialog';
+import { VersionsDialog } from '../editor/VersionsDialog';
 
 /**
  * The dialogs the main window can draw, by id. A command or button that
@@ -12,6 +13,7 @@ import { ShortcutsDialog } from './ShortcutsDialog';
 const DIALOGS: Partial<Record<DialogId, ComponentType>> = {
   paste: PasteDialog,
   shortcuts: ShortcutsDialog,
+  versions: VersionsDialog,
 };
 
 export function dialogComponent(id: DialogId | null): ComponentType | null {
