@@ -1,6 +1,7 @@
 import { createRoot, type Root } from 'react-dom/client';
 
 import { systemLanguage } from '../i18n';
+import { listen } from '../shell/bridge';
 import { attachDatabase } from '../shell/database';
 import { createErrorRecorder, installErrorRecording } from './errorRecording';
 import { MainFrame } from './MainFrame';
@@ -44,6 +45,8 @@ export async function startInterface(host: Window, container: HTMLElement): Prom
   installKeyHandling(host);
   installDropGuard(host);
   void installSafeClose();
+  // The overlay window's prompter writes presets through its own store.
+  void listen('script-preset-changed', () => appStore.getState().bump('presetChanged'));
   root.render(<MainFrame />);
   return root;
 }
