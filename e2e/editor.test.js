@@ -164,7 +164,10 @@ test("the language menu's automatic entry follows the typed text", TIMEOUT, asyn
 
 test('a trashed script takes neither typing nor pasting', TIMEOUT, async () => {
   await withScript(async (app, driver, id) => {
-    await execute(app, 'UPDATE scripts SET deleted_at = 1 WHERE id = $1', [id]);
+    await (await row(driver, 'Talk')).click();
+    await chord(driver, [Key.CONTROL], Key.DELETE);
+    await waitFor('the script in the Trash', async () =>
+      (await query(app, `SELECT deleted_at IS NOT NULL FROM scripts WHERE id = '${id}'`)) === '1\n');
     await click(driver, 'Trash');
     await (await row(driver, 'Talk')).click();
     await waitFor('the banner', async () =>
