@@ -49,7 +49,9 @@ async function ensureDisplay() {
   });
   display = `:${number}`;
   // A window manager: minimising, full screen and focus are its business.
-  const manager = spawn('openbox', ['--sm-disable'], {
+  // Its configuration is the project's, so it grabs none of the keys the
+  // application registers as global hotkeys.
+  const manager = spawn('openbox', ['--sm-disable', '--config-file', path.join(import.meta.dirname, 'openbox-rc.xml')], {
     env: { ...process.env, DISPLAY: display },
     stdio: 'ignore',
   });

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -13,6 +15,7 @@
 #include "shell/content.h"
 #include "shell/origin.h"
 #include "shell/scheme.h"
+#include "shell/stop_signals.h"
 #include "shell/ui_files.h"
 
 using ipc::Json;
@@ -331,4 +334,28 @@ TEST_F(BridgeFixture, EventsReachListeningDocumentsOnly) {
                   [&](std::string e) { fresh = e; });
   drain();
   EXPECT_FALSE(fresh);  // nothing queued for the new document
+}
+
+// Turns the default main context until `done` or two seconds have passed.
+template <typename Done>
+void turn_main_context_until(Done done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (!done() && std::chrono::steady_clock::now() < deadline) {
+    g_main_context_iteration(nullptr, FALSE);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+TEST(StopSignals, EachStopSignalReachesTheEventLoopInsteadOfEndingTheProcess) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    int requests = 0;
+    shell::StopSignals stops([&requests] { ++requests; });
+    ASSERT_EQ(std::raise(signal), 0);
+    turn_main_context_until([&] { return requests == 1; });
+    EXPECT_EQ(requests, 1) << "signal " << signal;
+    // A second request arrives as well: the application ends at once on it.
+    ASSERT_EQ(std::raise(signal), 0);
+    turn_main_context_until([&] { return requests == 2; });
+    EXPECT_EQ(requests, 2) << "signal " << signal;
+  }
 }

@@ -73,6 +73,7 @@ Application::Start Application::build() {
   register_command_table();
 
   windows_->open(main_window_plan());
+  stop_signals_ = std::make_unique<shell::StopSignals>([this] { shut_down(); });
   return Start::Running;
 }
 
@@ -90,6 +91,17 @@ void Application::register_command_table() {
 }
 
 void Application::run() { shell::run_event_loop(); }
+
+void Application::shut_down() {
+  shell::Window* main = windows_ ? windows_->find(kMainWindow) : nullptr;
+  if (shutting_down_ || !main) {
+    shell::quit_event_loop();
+    return;
+  }
+  shutting_down_ = true;
+  main->request_close();
+  shell::quit_event_loop_after(kShutdownBudget);
+}
 
 void Application::bring_main_to_front() {
   shell::Window* main = windows_ ? windows_->find(kMainWindow) : nullptr;

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,10 +13,15 @@
 #include "ipc/router.h"
 #include "shell/bridge.h"
 #include "shell/single_instance.h"
+#include "shell/stop_signals.h"
 #include "shell/web_context.h"
 #include "voice/service.h"
 
 namespace app {
+
+// Long enough for the interface to write the last edit and its version;
+// short enough that logging out is not held up by a stuck window.
+inline constexpr std::chrono::milliseconds kShutdownBudget{3000};
 
 // The application built in its start-up order (see build()). Members are
 // declared so that they are destroyed in the reverse order: windows first,
@@ -31,6 +37,13 @@ class Application {
   // cannot be built.
   Start build();
   void run();
+
+  // The one way the running application ends on request (a stop signal, the
+  // end of the session, an update about to install): the main window's
+  // interface runs its leave steps, as for its close button, and closes its
+  // windows; the event loop ends when they are gone, or after
+  // kShutdownBudget at the latest. A second request ends it at once.
+  void shut_down();
 
  private:
   void bring_main_to_front();
@@ -49,6 +62,8 @@ class Application {
   std::unique_ptr<voice::Service> voice_;
   std::unique_ptr<shell::WebContext> web_;
   std::unique_ptr<WindowSet> windows_;
+  std::unique_ptr<shell::StopSignals> stop_signals_;
+  bool shutting_down_ = false;
 };
 
 }  // namespace app

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 
 namespace shell {
 
@@ -9,5 +10,7 @@ void run_event_loop();  // until quit_event_loop()
 void quit_event_loop();
 // Quits a little later, so answers already handed to the web engine get out.
 void quit_event_loop_soon();
+// Quits after `delay` unless the loop has ended by then.
+void quit_event_loop_after(std::chrono::milliseconds delay);
 
 }  // namespace shell

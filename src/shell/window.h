@@ -42,6 +42,9 @@ class Window {
   // While on, a close request (title bar, window manager) only reports
   // WindowEvent::CloseRequested; close() still closes.
   void intercept_close(bool on);
+  // Asks to close as the title bar does: with closing intercepted this only
+  // reports WindowEvent::CloseRequested.
+  void request_close();
   void close();
 
   // For the platform files.

@@ -1,4 +1,5 @@
 import './assets/theme.css';
+import './assets/controls.css';
 
 import { startInterface } from './app/startInterface';
 

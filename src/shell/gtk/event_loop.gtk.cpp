@@ -10,9 +10,11 @@ void run_event_loop() { gtk_main(); }
 
 void quit_event_loop() { gtk_main_quit(); }
 
-void quit_event_loop_soon() {
+void quit_event_loop_soon() { quit_event_loop_after(std::chrono::milliseconds(250)); }
+
+void quit_event_loop_after(std::chrono::milliseconds delay) {
   g_timeout_add(
-      250,
+      static_cast<guint>(delay.count()),
       [](gpointer) -> gboolean {
         gtk_main_quit();
         return G_SOURCE_REMOVE;

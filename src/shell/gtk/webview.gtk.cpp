@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "shell/bridge_script.h"
 #include "shell/gtk/opener_impl.h"
@@ -115,6 +116,47 @@ gboolean on_web_process_gone(WebKitWebView* view, WebKitWebProcessTerminationRea
   return TRUE;
 }
 
+bool is_editing_action(WebKitContextMenuAction action) {
+  switch (action) {
+    case WEBKIT_CONTEXT_MENU_ACTION_COPY:
+    case WEBKIT_CONTEXT_MENU_ACTION_CUT:
+    case WEBKIT_CONTEXT_MENU_ACTION_PASTE:
+    case WEBKIT_CONTEXT_MENU_ACTION_PASTE_AS_PLAIN_TEXT:
+    case WEBKIT_CONTEXT_MENU_ACTION_DELETE:
+    case WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL:
+    case WEBKIT_CONTEXT_MENU_ACTION_INPUT_METHODS:
+    case WEBKIT_CONTEXT_MENU_ACTION_UNICODE:
+    case WEBKIT_CONTEXT_MENU_ACTION_INSERT_EMOJI:
+    case WEBKIT_CONTEXT_MENU_ACTION_SPELLING_GUESS:
+    case WEBKIT_CONTEXT_MENU_ACTION_NO_GUESSES_FOUND:
+    case WEBKIT_CONTEXT_MENU_ACTION_IGNORE_SPELLING:
+    case WEBKIT_CONTEXT_MENU_ACTION_LEARN_SPELLING:
+    case WEBKIT_CONTEXT_MENU_ACTION_IGNORE_GRAMMAR: return true;
+    default: return false;
+  }
+}
+
+// The engine's own menu keeps only its text-editing entries: Back, Reload
+// and Inspect would replace the interface under an edit that is still
+// waiting to be saved. A menu left with nothing is not shown at all.
+gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
+                         gpointer) {
+  std::vector<WebKitContextMenuItem*> dropped;
+  bool editing = false;
+  for (GList* entry = webkit_context_menu_get_items(menu); entry; entry = entry->next) {
+    auto* item = WEBKIT_CONTEXT_MENU_ITEM(entry->data);
+    if (webkit_context_menu_item_is_separator(item)) continue;
+    if (is_editing_action(webkit_context_menu_item_get_stock_action(item))) {
+      editing = true;
+    } else {
+      dropped.push_back(item);
+    }
+  }
+  if (!editing) return TRUE;
+  for (auto* item : dropped) webkit_context_menu_remove(menu, item);
+  return FALSE;
+}
+
 void on_destroy(GtkWidget*, gpointer data) { static_cast<WebView::Impl*>(data)->widget = nullptr; }
 
 }  // namespace
@@ -156,6 +198,7 @@ WebView::WebView(Window& window, WebContext& context, Bridge& bridge, const WebV
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), impl_.get());
   g_signal_connect(view, "close", G_CALLBACK(on_close), impl_.get());
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_gone), impl_.get());
+  g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
   g_signal_connect(view, "destroy", G_CALLBACK(on_destroy), impl_.get());
   gtk_container_add(GTK_CONTAINER(window.impl().widget), widget);
   webkit_web_view_load_uri(view, options.uri.c_str());

@@ -98,6 +98,10 @@ void Window::set_content_protected(bool) {}
 
 void Window::intercept_close(bool on) { impl_->intercept_close = on; }
 
+void Window::request_close() {
+  if (impl_->widget) gtk_window_close(GTK_WINDOW(impl_->widget));
+}
+
 void Window::close() {
   GtkWidget* widget = impl_->widget;
   if (!widget) return;

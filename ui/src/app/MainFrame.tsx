@@ -1,29 +1,39 @@
 import './MainFrame.css';
 
-import { useTranslation } from '../i18n';
 import { appStore } from './appStore';
+import { ConfirmDialog } from './dialogs/ConfirmDialog';
+import { dialogComponent } from './dialogs/dialogRegistry';
+import { EditorArea } from './editor/EditorArea';
+import { PrompterLayer } from './frame/PrompterLayer';
+import { Toast } from './frame/Toast';
+import { ScriptList } from './library/ScriptList';
+import { Sidebar } from './library/Sidebar';
 
 /**
- * The main window's frame: for now the library's titles under the product
- * name; the sidebar, editor and prompter take their places here.
+ * The main window: the banners over the working area (sidebar, script
+ * list, editor), and on top, in stacking order, the open dialog, the
+ * confirmation, the prompter and the toast.
  */
 export function MainFrame() {
-  const { t } = useTranslation();
-  const scripts = appStore((state) => state.scripts);
+  const Dialog = dialogComponent(appStore((state) => state.dialog));
+  const confirm = appStore((state) => state.confirm);
+  const prompterOpen = appStore((state) => state.prompterOpen);
+
   return (
-    <main className="main-frame">
-      <header className="main-frame__header">
-        <h1>{t('app.name')}</h1>
-      </header>
-      {scripts.length === 0 ? (
-        <p className="main-frame__empty">{t('library.noScripts')}</p>
-      ) : (
-        <ul className="main-frame__list">
-          {scripts.map((script) => (
-            <li key={script.id}>{script.title || t('library.untitled')}</li>
-          ))}
-        </ul>
+    <div className="main-frame">
+      <main className="main-frame__work">
+        <Sidebar />
+        <ScriptList />
+        <EditorArea />
+      </main>
+      {Dialog !== null && <Dialog />}
+      {confirm !== null && (
+        <div className="main-frame__confirm">
+          <ConfirmDialog request={confirm} />
+        </div>
       )}
-    </main>
+      {prompterOpen && <PrompterLayer />}
+      <Toast />
+    </div>
   );
 }

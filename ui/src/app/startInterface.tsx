@@ -1,18 +1,23 @@
 import { createRoot, type Root } from 'react-dom/client';
 
+import { systemLanguage } from '../i18n';
+import { listen } from '../shell/bridge';
 import { attachDatabase } from '../shell/database';
 import { createErrorRecorder, installErrorRecording } from './errorRecording';
 import { MainFrame } from './MainFrame';
 import { overlayScriptId } from './overlayRoute';
 import { appStore } from './appStore';
+import { installDropGuard, installKeyHandling, installSafeClose } from './frame/mainWindowGuards';
 import { applyUiTheme } from './presets';
+import { seedSampleScripts } from './seedLibrary';
 import { StartupError } from './StartupError';
 
 /**
  * Starts the interface in this window: error recording first, the dark
  * theme before anything is drawn (no light flash), then either the overlay
- * window's start or the library database, the stored settings and the main
- * frame. Any failure
+ * window's start or the library database, the sample scripts of a new
+ * library, the stored settings and the main frame with its key handling,
+ * safe close and drop guard. Any failure
  * from opening the database on replaces the window with the start-up error
  * screen; nothing in the library has been touched by then.
  */
@@ -28,13 +33,20 @@ export async function startInterface(host: Window, container: HTMLElement): Prom
       return root;
     }
     const store = appStore.getState();
-    await store.init(await store.openLibrary());
+    const db = await store.openLibrary();
+    await seedSampleScripts(db, systemLanguage());
+    await store.init(db);
   } catch (failure) {
     console.error('start-up failed:', failure);
     record(failure);
     root.render(<StartupError details={failure instanceof Error ? failure.message : String(failure)} />);
     return root;
   }
+  installKeyHandling(host);
+  installDropGuard(host);
+  void installSafeClose();
+  // The overlay window's prompter writes presets through its own store.
+  void listen('script-preset-changed', () => appStore.getState().bump('presetChanged'));
   root.render(<MainFrame />);
   return root;
 }

@@ -162,3 +162,9 @@ export async function lastOpenedScriptId(db: DatabaseConnection): Promise<string
 export async function listScriptsForExport(db: DatabaseConnection): Promise<ExportRow[]> {
   return db.select<ExportRow>('SELECT title, body FROM scripts WHERE deleted_at IS NULL ORDER BY title');
 }
+
+/** How many scripts the Trash holds, whatever the library list shows of it. */
+export async function countTrash(db: DatabaseConnection): Promise<number> {
+  const rows = await db.select<{ count: number }>('SELECT COUNT(*) AS count FROM scripts WHERE deleted_at IS NOT NULL');
+  return rows[0]?.count ?? 0;
+}

@@ -1,3 +1,5 @@
+import type { SystemWording } from './platform';
+
 /**
  * The English catalogue. It is also the shape every other language must
  * match (see `Catalogue`), and the text shown when a key is missing there.
@@ -326,3 +328,9 @@ type Texts<T> = { readonly [K in keyof T]: T[K] extends string ? string : Texts<
 
 /** The shape of a complete catalogue: the English keys, any text at each leaf. */
 export type Catalogue = Texts<typeof en>;
+
+/** The texts that name Windows, as they read on other systems. */
+export const enOtherSystems: SystemWording = {
+  settings: { languageAuto: 'Match system' },
+  voice: { defaultMic: 'System default' },
+};

@@ -1,4 +1,5 @@
 import type { Catalogue } from './en';
+import type { SystemWording } from './platform';
 
 /**
  * The Spanish catalogue: the user is addressed as tú, a script is a "guion",
@@ -318,4 +319,10 @@ export const es: Catalogue = {
     settingHint:
       'Desactivado por defecto. Los informes se quedan en este ordenador y solo contienen la versión de la app y el error, nunca tus guiones ni tu audio. Ves cada uno antes de que se envíe.',
   },
+};
+
+/** The texts that name Windows, as they read on other systems. */
+export const esOtherSystems: SystemWording = {
+  settings: { languageAuto: 'Igual que el sistema' },
+  voice: { defaultMic: 'Predeterminado del sistema' },
 };

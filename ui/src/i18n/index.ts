@@ -5,9 +5,11 @@
  */
 import i18next, { type ParseKeys } from 'i18next';
 import { initReactI18next } from 'react-i18next';
-import { en } from './en';
-import { es } from './es';
+import { en, enOtherSystems } from './en';
+import { es, esOtherSystems } from './es';
 import { SUPPORTED_LANGUAGES, isLanguage, systemLanguage, type Language } from './language';
+import { platformOf, type SystemWording } from './platform';
+import type { Catalogue } from './en';
 
 export {
   LANGUAGE_NAMES,
@@ -19,6 +21,7 @@ export {
   type LanguageSetting,
   type PreferredLanguages,
 } from './language';
+export { platformOf, type Platform } from './platform';
 export { useTranslation } from 'react-i18next';
 export type { Catalogue } from './en';
 
@@ -46,6 +49,16 @@ const oneOrOtherPlurals = {
   },
 };
 
+/** A catalogue with the wording of the system the interface runs on. */
+function forThisSystem<C extends Catalogue>(catalogue: C, otherSystems: SystemWording): C {
+  if (platformOf() === 'windows') return catalogue;
+  return {
+    ...catalogue,
+    settings: { ...catalogue.settings, ...otherSystems.settings },
+    voice: { ...catalogue.voice, ...otherSystems.voice },
+  };
+}
+
 export const i18n = i18next.createInstance();
 
 // The document's language follows the interface, for assistive technology.
@@ -57,7 +70,7 @@ void i18n
   .use(oneOrOtherPlurals)
   .use(initReactI18next)
   .init({
-    resources: { en: { translation: en }, es: { translation: es } },
+    resources: { en: { translation: forThisSystem(en, enOtherSystems) }, es: { translation: forThisSystem(es, esOtherSystems) } },
     lng: systemLanguage(),
     supportedLngs: [...SUPPORTED_LANGUAGES],
     fallbackLng: 'en',

@@ -149,6 +149,8 @@ export interface Events {
   'window-close-requested': { label: string };
   /** The camera overlay window has closed; sent by the overlay itself. */
   'overlay-closed': null;
+  /** A window wrote a script's preset; editors showing its reading time read it again. */
+  'script-preset-changed': null;
 }
 
 export type EventName = keyof Events;

@@ -1,6 +1,12 @@
+import { emit } from '../../shell/bridge';
 import type { AppSlice } from './slice';
 
-export type CounterName = 'focusTitle' | 'focusSearch' | 'reloadEditor';
+/**
+ * Counters a screen watches: the title or search field to focus, the editor
+ * to reopen, and a script's preset written elsewhere (the prompter, the
+ * overlay window, the preset dialog) for the editor's reading time.
+ */
+export type CounterName = 'focusTitle' | 'focusSearch' | 'reloadEditor' | 'presetChanged';
 
 type AsyncSlot = (() => Promise<void>) | null;
 
@@ -31,6 +37,7 @@ export interface EditorSlice {
   focusTitle: number;
   focusSearch: number;
   reloadEditor: number;
+  presetChanged: number;
 
   /**
    * Fills the given slots; answers the detach to call when the editor
@@ -41,6 +48,8 @@ export interface EditorSlice {
   /** Lets the open editor save before the interface moves away from it. */
   leaveEditor(): Promise<void>;
   bump(name: CounterName): void;
+  /** Call after writing a script's preset: tells this window and the others. */
+  presetSaved(): void;
 }
 
 export const createEditorSlice: AppSlice<EditorSlice> = (set, get) => {
@@ -62,6 +71,7 @@ export const createEditorSlice: AppSlice<EditorSlice> = (set, get) => {
     focusTitle: 0,
     focusSearch: 0,
     reloadEditor: 0,
+    presetChanged: 0,
 
     attachEditor(slots) {
       update((name, current) => slots[name] ?? current);
@@ -75,6 +85,11 @@ export const createEditorSlice: AppSlice<EditorSlice> = (set, get) => {
 
     bump(name) {
       set((state) => ({ [name]: state[name] + 1 }));
+    },
+
+    presetSaved() {
+      get().bump('presetChanged');
+      void emit('script-preset-changed');
     },
   };
 };

@@ -1,0 +1,6 @@
+#!/usr/bin/env bash
+# The editor's typing figures in the real web engine (see editor_typing.js).
+set -euo pipefail
+ROOT=${SP_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
+export SP_ROOT="$ROOT" SP_BUILD="${SP_BUILD:-$ROOT/build}"
+node "$ROOT/bench/editor_typing.js"

@@ -1,0 +1,201 @@
+// The script editor in the running application: keys typed through
+// WebDriver, the library file read back with sqlite3 as the editor writes it.
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { test } from 'node:test';
+import { setTimeout as sleep } from 'node:timers/promises';
+
+import { makeProfile } from './harness.js';
+import { By, Key, chord, click, databaseOf, dialogButton, execute, press, query, row, startLibrary } from './library.js';
+
+const TIMEOUT = { timeout: 180000 };
+
+async function withScript(fn, { title = 'Talk', body = 'Hello' } = {}) {
+  const profile = await makeProfile();
+  const app = await startLibrary(profile, { 'ui.language': 'en', 'ui.editorView': 'edit' });
+  try {
+    const id = 'a1b2c3d4-0000-4000-8000-000000000001';
+    const now = Date.now();
+    await execute(app, 'UPDATE scripts SET opened_at = 0');
+    await execute(
+      app,
+      'INSERT INTO scripts (id, title, body, search_text, created_at, updated_at, opened_at) VALUES ($1, $2, $3, $4, $5, $5, $5)',
+      [id, title, body, body.toLowerCase(), now],
+    );
+    await app.driver.navigate().refresh();
+    await app.driver.wait(async () => (await bodyField(app.driver).catch(() => null)) !== null, 20000);
+    await waitFor('the script in the editor', async () => (await fieldValue(app.driver)) === body);
+    await fn(app, app.driver, id);
+  } finally {
+    await app.quit();
+    await profile.dispose();
+  }
+}
+
+const bodyField = (driver) => driver.findElement(By.css('.editor-body__field'));
+const fieldValue = (driver) => driver.executeScript(`return document.querySelector('.editor-body__field')?.value ?? null`);
+const statusText = (driver) => driver.executeScript(`return document.querySelector('.save-status')?.textContent ?? null`);
+const storedBody = async (app, id) => (await query(app, `SELECT body FROM scripts WHERE id = '${id}'`)).replace(/\n$/, '');
+const versionRows = async (app, id) =>
+  (await query(app, `SELECT reason || ':' || body FROM versions WHERE script_id = '${id}' ORDER BY id`)).split('\n').filter(Boolean);
+
+async function waitFor(what, condition, timeout = 8000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    if (await condition()) return;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(50);
+  }
+}
+
+/** Puts the caret at the end of the body field. */
+async function focusBodyEnd(driver) {
+  await (await bodyField(driver)).click();
+  await chord(driver, [Key.CONTROL], Key.END);
+}
+
+test('continuous typing saves about every 2 s and once more 400 ms after the last key', TIMEOUT, async () => {
+  await withScript(async (app, driver, id) => {
+    await focusBodyEnd(driver);
+    const seen = [];
+    let polling = true;
+    const poller = (async () => {
+      while (polling) {
+        const body = await storedBody(app, id);
+        if (seen.at(-1)?.body !== body) seen.push({ at: Date.now(), body });
+        await sleep(40);
+      }
+    })();
+    const started = Date.now();
+    let typed = 'Hello';
+    while (Date.now() - started < 5000) {
+      await press(driver, 'x');
+      typed += 'x';
+      await sleep(80);
+    }
+    const lastKey = Date.now();
+    await waitFor('the last key saved', async () => seen.at(-1)?.body === typed, 4000);
+    polling = false;
+    await poller;
+    const duringTyping = seen.filter((s) => s.at > started && s.at <= lastKey + 100);
+    // Every 2 s of a 5 s burst: two saves while typing, allowing a slow poll either way.
+    assert.ok(duringTyping.length >= 1 && duringTyping.length <= 3, `saves while typing: ${duringTyping.length}`);
+    const afterLast = seen.at(-1).at - lastKey;
+    assert.ok(afterLast >= 300 && afterLast < 1500, `the last save came ${afterLast} ms after the last key`);
+  });
+});
+
+test('choosing another script within 400 ms keeps the edit in a close version; without an edit, none', TIMEOUT, async () => {
+  await withScript(async (app, driver, id) => {
+    await focusBodyEnd(driver);
+    await press(driver, ' world');
+    await (await row(driver, 'Welcome to Stelvane Prompter')).click();
+    await waitFor('the other script open', async () => (await fieldValue(driver)) !== 'Hello world');
+    assert.equal(await storedBody(app, id), 'Hello world');
+    assert.deepEqual(await versionRows(app, id), ['close:Hello world']);
+
+    await (await row(driver, 'Talk')).click();
+    await waitFor('the script open again', async () => (await fieldValue(driver)) === 'Hello world');
+    await (await row(driver, 'Welcome to Stelvane Prompter')).click();
+    await waitFor('the other script open', async () => (await fieldValue(driver)) !== 'Hello world');
+    assert.deepEqual(await versionRows(app, id), ['close:Hello world'], 'no version without an edit');
+  });
+});
+
+test('Ctrl+S right after typing keeps the last keystroke in the manual version', TIMEOUT, async () => {
+  await withScript(async (app, driver, id) => {
+    await focusBodyEnd(driver);
+    await press(driver, '!');
+    await chord(driver, [Key.CONTROL], 's');
+    await waitFor('the manual version', async () => (await versionRows(app, id)).length === 1);
+    assert.deepEqual(await versionRows(app, id), ['manual:Hello!']);
+    await waitFor('the toast', async () =>
+      (await driver.executeScript(`return document.querySelector('.toast-region').textContent`)) === 'Version saved');
+  });
+});
+
+test('restoring a version keeps the present text first, even when it is the same', TIMEOUT, async () => {
+  await withScript(async (app, driver, id) => {
+    await execute(app, "INSERT INTO versions (script_id, title, body, reason, created_at) VALUES ($1, 'Talk', 'Hello', 'manual', 1)", [id]);
+    await chord(driver, [Key.CONTROL], 'h');
+    await (await dialogButton(driver, 'Restore this version')).click();
+    await waitFor('the dialog closed', async () =>
+      (await driver.executeScript(`return document.querySelector('[role="dialog"]') === null`)));
+    assert.deepEqual(await versionRows(app, id), ['manual:Hello', 'before-restore:Hello']);
+    assert.equal(await storedBody(app, id), 'Hello');
+  });
+});
+
+test('a locked library shows the failure, keeps the text and saves it once the lock goes', TIMEOUT, async () => {
+  await withScript(async (app, driver, id) => {
+    // An open connection is not failed by file permissions; another process's lock fails it.
+    const locker = spawn('python3', [
+      '-c',
+      'import sqlite3, sys, time\n' +
+        'c = sqlite3.connect(sys.argv[1], isolation_level=None)\n' +
+        "c.execute('BEGIN EXCLUSIVE')\nprint('locked', flush=True)\nsys.stdin.read()\n",
+      databaseOf(app.profile),
+    ], { stdio: ['pipe', 'pipe', 'inherit'] });
+    await new Promise((resolve) => locker.stdout.once('data', resolve));
+    try {
+      await focusBodyEnd(driver);
+      await press(driver, ' locked');
+      await waitFor('the failure shown', async () => (await statusText(driver)) === "Couldn't save — retrying", 30000);
+      assert.equal(await fieldValue(driver), 'Hello locked');
+    } finally {
+      locker.stdin.end();
+      await new Promise((resolve) => locker.on('exit', resolve));
+    }
+    await waitFor('the save after the lock', async () => (await statusText(driver)) === 'Saved', 30000);
+    assert.equal(await storedBody(app, id), 'Hello locked');
+  });
+});
+
+test("the language menu's automatic entry follows the typed text", TIMEOUT, async () => {
+  await withScript(async (_app, driver) => {
+    const autoEntry = () => driver.executeScript(`return document.querySelector('select[aria-label="Language"] option').textContent`);
+    assert.equal(await autoEntry(), 'Auto (English)');
+    await focusBodyEnd(driver);
+    await chord(driver, [Key.CONTROL], 'a');
+    await press(driver, 'Hola a todos, que tal. Esta es la historia de una casa que no tenia puertas y de los que vivian en ella.');
+    await waitFor('the Spanish entry', async () => (await autoEntry()) === 'Auto (Español)');
+  });
+});
+
+test('a trashed script takes neither typing nor pasting', TIMEOUT, async () => {
+  await withScript(async (app, driver, id) => {
+    await (await row(driver, 'Talk')).click();
+    await chord(driver, [Key.CONTROL], Key.DELETE);
+    await waitFor('the script in the Trash', async () =>
+      (await query(app, `SELECT deleted_at IS NOT NULL FROM scripts WHERE id = '${id}'`)) === '1\n');
+    await click(driver, 'Trash');
+    await (await row(driver, 'Talk')).click();
+    await waitFor('the banner', async () =>
+      (await driver.executeScript(`return document.body.textContent.includes('This script is in the Trash.')`)));
+    await focusBodyEnd(driver);
+    await press(driver, 'typed');
+    await driver.executeScript(`
+      const field = document.querySelector('.editor-body__field');
+      const data = new DataTransfer();
+      data.setData('text/plain', 'x'.repeat(250000));
+      field.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));`);
+    await sleep(1000);
+    assert.equal(await fieldValue(driver), 'Hello');
+    assert.equal(await storedBody(app, id), 'Hello');
+    assert.deepEqual(await versionRows(app, id), []);
+  });
+});
+
+test('SIGTERM 100 ms after a keystroke leaves it in the library with a close version', TIMEOUT, async () => {
+  await withScript(async (app, driver, id) => {
+    await focusBodyEnd(driver);
+    await press(driver, '?');
+    await sleep(100);
+    const pid = app.applicationPid();
+    assert.ok(pid !== null);
+    process.kill(pid, 'SIGTERM');
+    await waitFor('the application gone', async () => app.applicationPid() === null, 10000);
+    assert.equal(await storedBody(app, id), 'Hello?');
+    assert.deepEqual(await versionRows(app, id), ['close:Hello?']);
+  });
+});

@@ -1,0 +1,74 @@
+// Takes the README's screenshots of the main window: light and dark,
+// English and Spanish, on a small library with folders, tags and a toast.
+//
+//   node e2e/screenshots.js docs/screenshots
+import { mkdir, writeFile } from 'node:fs/promises';
+import path from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
+
+import { makeProfile } from './harness.js';
+import { button, click, execute, startLibrary } from './library.js';
+
+const out = path.resolve(process.argv[2] ?? 'screenshots');
+const DAY = 24 * 60 * 60 * 1000;
+
+const SCRIPTS = [
+  ['Quarterly all-hands', '## Opening\nGood morning, everyone. **Thank you** for joining. [PAUSE]\nThis quarter we shipped three releases.\n\n## Numbers\nRevenue grew by twelve per cent. [NOTE: slide 4]', 2 * 60 * 1000],
+  ['Product demo — voice follow', 'Today I will show you how the prompter follows your voice, even when you skip a line.', 3 * 60 * 60 * 1000],
+  ['Charla de bienvenida', '## Hola\nGracias por venir. Hoy hablamos de **cómo** preparar una buena charla.', 30 * 60 * 60 * 1000],
+  ['Podcast intro', 'Welcome back to the show. This week: remote teams that actually work.', 4 * DAY],
+  ['Conference keynote', '## Why this matters\nEvery presenter has lost their place on stage at least once.', 12 * DAY],
+];
+
+async function arrange(app) {
+  const folder = '00000000-0000-4000-8000-000000000001';
+  await execute(app, "INSERT INTO folders (id, name, created_at) VALUES ($1, 'Talks', 0), ($2, 'Podcast', 0)", [
+    folder,
+    '00000000-0000-4000-8000-000000000002',
+  ]);
+  const now = Date.now();
+  for (const [index, [title, body, age]] of SCRIPTS.entries()) {
+    const id = `10000000-0000-4000-8000-00000000000${index}`;
+    await execute(
+      app,
+      'INSERT INTO scripts (id, title, body, folder_id, search_text, created_at, updated_at, opened_at) VALUES ($1, $2, $3, $4, $5, $6, $6, $7)',
+      [id, title, body, index === 0 ? folder : null, `${title}\n${body}`.toLowerCase(), now - age, index === 0 ? now : now - age],
+    );
+  }
+  await execute(app, "INSERT INTO tags (id, name) VALUES ('t1', 'Live'), ('t2', 'Recorded')");
+  await execute(app, "INSERT INTO script_tags (script_id, tag_id) VALUES ($1, 't1'), ($2, 't2')", [
+    '10000000-0000-4000-8000-000000000000',
+    '10000000-0000-4000-8000-000000000003',
+  ]);
+}
+
+async function save(app, name) {
+  await writeFile(path.join(out, name), Buffer.from(await app.driver.takeScreenshot(), 'base64'));
+  console.log(`wrote ${name}`);
+}
+
+async function shoot(theme, language) {
+  const profile = await makeProfile();
+  let app;
+  try {
+    app = await startLibrary(profile, { 'ui.theme': theme, 'ui.language': language });
+    await arrange(app);
+    await app.driver.navigate().refresh();
+    await sleep(1500);
+    await save(app, `main-${theme}-${language}.png`);
+    if (language === 'en') {
+      // The destructive confirmation over the window, its focus on Cancel.
+      await (await button(app.driver, 'Talks', '//nav')).click();
+      await click(app.driver, 'Delete Talks');
+      await sleep(400);
+      await save(app, `confirm-${theme}-${language}.png`);
+    }
+  } finally {
+    await app?.quit();
+    await profile.dispose();
+  }
+}
+
+await mkdir(out, { recursive: true });
+for (const theme of ['light', 'dark']) for (const language of ['en', 'es']) await shoot(theme, language);
+process.exit(0);

@@ -1,0 +1,27 @@
+import { useTranslation } from '../../i18n';
+import type { Section } from '../../script/markup';
+import type { SaveStatus as Status } from './editorSession';
+import { SaveStatus } from './SaveStatus';
+import { SectionMenu } from './SectionMenu';
+
+export interface EditorFooterProps {
+  words: number;
+  readingTime: string;
+  wpm: number;
+  sections: readonly Section[];
+  status: Status;
+  onJump(section: Section): void;
+}
+
+export function EditorFooter({ words, readingTime, wpm, sections, status, onJump }: EditorFooterProps) {
+  const { t } = useTranslation();
+  return (
+    <footer className="editor-footer">
+      <span>{t('editor.words', { count: words })}</span>
+      <span>{t('editor.readTime', { time: readingTime, wpm })}</span>
+      <SectionMenu sections={sections} onJump={onJump} />
+      <span className="editor-footer__gap" />
+      <SaveStatus status={status} />
+    </footer>
+  );
+}

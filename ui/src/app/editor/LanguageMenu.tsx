@@ -1,0 +1,34 @@
+import type { ScriptLanguage } from '../../db';
+import { useTranslation } from '../../i18n';
+
+export interface LanguageMenuProps {
+  language: ScriptLanguage | null;
+  /** What automatic detection makes of the text now. */
+  detected: ScriptLanguage;
+  disabled: boolean;
+  onChange(language: ScriptLanguage | null): void;
+}
+
+// Each language by its own name, whatever the interface speaks.
+const NAMES: Record<ScriptLanguage, string> = { en: 'English', es: 'Español' };
+
+export function LanguageMenu({ language, detected, disabled, onChange }: LanguageMenuProps) {
+  const { t } = useTranslation();
+  return (
+    <select
+      className="field editor-controls__menu"
+      aria-label={t('editor.language')}
+      title={t('editor.language')}
+      value={language ?? ''}
+      disabled={disabled}
+      onChange={(event) => {
+        const value = event.currentTarget.value;
+        onChange(value === 'en' || value === 'es' ? value : null);
+      }}
+    >
+      <option value="">{t('editor.languageAuto', { lang: NAMES[detected] })}</option>
+      <option value="en">{NAMES.en}</option>
+      <option value="es">{NAMES.es}</option>
+    </select>
+  );
+}

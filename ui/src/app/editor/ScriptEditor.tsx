@@ -1,0 +1,161 @@
+import { useEffect, useMemo, useRef, useState } from 'react';
+
+import { getScript, setScriptFolder, setScriptLanguage, type ScriptLanguage, type ScriptRow } from '../../db';
+import { t } from '../../i18n';
+import type { Section } from '../../script/markup';
+import { appStore } from '../appStore';
+import { mergePreset, parsePresetJson } from '../presets';
+import { EditorBody } from './EditorBody';
+import { EditorControls } from './EditorControls';
+import { EditorFooter } from './EditorFooter';
+import { EditorHeader } from './EditorHeader';
+import { openEditorSession, type SaveStatus } from './editorSession';
+import { readingTime, scriptFacts } from './scriptFacts';
+import { findSectionHeading, jumpScrollTop } from './sectionJump';
+import { TrashedBanner } from './TrashedBanner';
+import { useLaggingValue } from './useLaggingValue';
+
+export interface ScriptEditorProps {
+  script: ScriptRow;
+}
+
+/**
+ * One open script. It hands the store its leave steps while it is open, and
+ * runs them when it closes (another script, a reload, the pane gone).
+ */
+export function ScriptEditor({ script }: ScriptEditorProps) {
+  const trashed = script.deleted_at !== null;
+  const view = appStore((state) => state.view);
+  const globalPreset = appStore((state) => state.globalPreset);
+  const presetChanged = appStore((state) => state.presetChanged);
+  const [status, setStatus] = useState<SaveStatus>('saved');
+  const [folderId, setFolderId] = useState(script.folder_id);
+  const [language, setLanguage] = useState(storedLanguage(script.language));
+  const [presetJson, setPresetJson] = useState(script.preset_json);
+  const [factsBody, offerBody] = useLaggingValue(script.body);
+  const fieldRef = useRef<HTMLTextAreaElement>(null);
+  const previewRef = useRef<HTMLDivElement>(null);
+
+  const [session] = useState(() =>
+    openEditorSession({
+      db: requireDb(),
+      scriptId: script.id,
+      initial: { title: script.title, body: script.body },
+      trashed,
+      onStatus: setStatus,
+      onSaved: () => void appStore.getState().refresh(),
+    }),
+  );
+
+  useEffect(() => {
+    const saveVersion = async () => {
+      if (await session.saveVersion()) appStore.getState().showToast(t('versions.saved'));
+    };
+    const detach = appStore.getState().attachEditor({ flush: session.flush, beforeLeave: session.beforeLeave, saveVersion });
+    return () => {
+      detach();
+      void session.close();
+    };
+  }, [session]);
+
+  // The prompter or the preset dialog may change the script's speed while it is open here.
+  useEffect(() => {
+    if (presetChanged === 0) return;
+    let current = true;
+    void getScript(requireDb(), script.id).then((row) => {
+      if (current && row !== null) setPresetJson(row.preset_json);
+    });
+    return () => {
+      current = false;
+    };
+  }, [presetChanged, script.id]);
+
+  const facts = useMemo(() => scriptFacts(factsBody), [factsBody]);
+  const preset = useMemo(() => mergePreset(globalPreset, parsePresetJson(presetJson)), [globalPreset, presetJson]);
+
+  function onBody(body: string) {
+    session.edit({ body });
+    offerBody(body);
+  }
+
+  async function onFolder(next: string | null) {
+    setFolderId(next);
+    await setScriptFolder(requireDb(), script.id, next);
+    await appStore.getState().refresh();
+  }
+
+  async function onLanguage(next: ScriptLanguage | null) {
+    setLanguage(next);
+    await setScriptLanguage(requireDb(), script.id, next);
+  }
+
+  function jumpTo(section: Section) {
+    if (view === 'edit') jumpInField(fieldRef.current, section.title);
+    else jumpInPreview(previewRef.current, section.id);
+  }
+
+  return (
+    <section className="script-editor" aria-label={t('editor.edit')}>
+      {trashed && <TrashedBanner scriptId={script.id} title={script.title} />}
+      <EditorHeader
+        initialTitle={script.title}
+        readOnly={trashed}
+        onTitle={(title) => session.edit({ title })}
+        onEnter={() => fieldRef.current?.focus()}
+      />
+      <EditorControls
+        scriptId={script.id}
+        trashed={trashed}
+        folderId={folderId}
+        language={language}
+        detectedLanguage={facts.language}
+        onFolder={(next) => void onFolder(next)}
+        onLanguage={(next) => void onLanguage(next)}
+      />
+      <EditorBody
+        view={view}
+        currentBody={() => session.text().body}
+        readOnly={trashed}
+        blocks={facts.blocks}
+        fieldRef={fieldRef}
+        previewRef={previewRef}
+        onBody={onBody}
+        onPasteTruncated={() => appStore.getState().showToast(t('editor.pasteTruncated'))}
+      />
+      <EditorFooter
+        words={facts.words}
+        readingTime={readingTime(facts.words, preset)}
+        wpm={preset.speedWpm}
+        sections={facts.sections}
+        status={status}
+        onJump={jumpTo}
+      />
+    </section>
+  );
+}
+
+function requireDb() {
+  const { db } = appStore.getState();
+  if (db === null) throw new Error('database not ready');
+  return db;
+}
+
+function storedLanguage(value: string | null): ScriptLanguage | null {
+  return value === 'en' || value === 'es' ? value : null;
+}
+
+function jumpInField(field: HTMLTextAreaElement | null, title: string): void {
+  if (field === null) return;
+  const position = findSectionHeading(field.value, title);
+  if (position === null) return;
+  field.focus();
+  field.setSelectionRange(position, position);
+  field.scrollTop = jumpScrollTop(field.value, position, parseFloat(getComputedStyle(field).lineHeight));
+}
+
+function jumpInPreview(pane: HTMLDivElement | null, sectionId: string): void {
+  const heading = pane?.querySelector(`#${CSS.escape(`preview-${sectionId}`)}`);
+  if (pane == null || !(heading instanceof HTMLElement)) return;
+  const top = pane.scrollTop + heading.getBoundingClientRect().top - pane.getBoundingClientRect().top;
+  pane.scrollTo({ top, behavior: 'smooth' });
+}

@@ -1,0 +1,204 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { getScript, insertScript, insertVersion, listVersions } from '../../db';
+import { openTestDatabase, type TestDatabase } from '../../db/testing/sqliteConnection';
+import type { DatabaseConnection } from '../../shell/database';
+import { openEditorSession, type EditorSession, type SaveStatus } from './editorSession';
+
+const MINUTE = 60_000;
+
+let test: TestDatabase;
+/** The repository's connection; `locked` makes every call fail as a locked file does. */
+let db: DatabaseConnection;
+let locked: boolean;
+let calls: number;
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  vi.setSystemTime(1_000_000);
+  test = openTestDatabase();
+  locked = false;
+  calls = 0;
+  const inner = test.connection;
+  const guard = <A extends unknown[], R>(op: (...args: A) => Promise<R>) =>
+    async (...args: A): Promise<R> => {
+      calls += 1;
+      if (locked) throw new Error('database is locked');
+      return op(...args);
+    };
+  db = {
+    execute: guard(inner.execute),
+    select: guard(inner.select) as DatabaseConnection['select'],
+    batch: guard(inner.batch),
+  };
+  vi.spyOn(console, 'error').mockImplementation(() => {});
+});
+
+afterEach(() => {
+  test.close();
+  vi.restoreAllMocks();
+  vi.useRealTimers();
+});
+
+interface Opened {
+  id: string;
+  session: EditorSession;
+  statuses: SaveStatus[];
+  saved: () => number;
+}
+
+async function open(body = 'Hello', trashed = false, scriptId?: string): Promise<Opened> {
+  const id = scriptId ?? (await insertScript(test.connection, { title: 'Talk', body }));
+  const statuses: SaveStatus[] = [];
+  let saved = 0;
+  const session = openEditorSession({
+    db,
+    scriptId: id,
+    initial: { title: 'Talk', body },
+    trashed,
+    onStatus: (status) => statuses.push(status),
+    onSaved: () => (saved += 1),
+  });
+  await vi.advanceTimersByTimeAsync(0); // the latest version is read
+  return { id, session, statuses, saved: () => saved };
+}
+
+async function stored(id: string) {
+  return (await getScript(test.connection, id))?.body;
+}
+
+async function versions(id: string) {
+  return (await listVersions(test.connection, id)).map((v) => [v.reason, v.body]);
+}
+
+describe('editor session: saving', () => {
+  it('writes the text 400 ms after the last edit and says so', async () => {
+    const { id, session, statuses, saved } = await open();
+    session.edit({ body: 'Hello w' });
+    session.edit({ title: 'Talk 2' });
+    await vi.advanceTimersByTimeAsync(399);
+    expect(await stored(id)).toBe('Hello');
+    await vi.advanceTimersByTimeAsync(1);
+    const row = await getScript(test.connection, id);
+    expect([row?.title, row?.body]).toEqual(['Talk 2', 'Hello w']);
+    expect(statuses.at(-1)).toBe('saved');
+    expect(saved()).toBe(1);
+  });
+
+  it('records an auto version with the save once the newest version is 5 minutes old', async () => {
+    const id = await insertScript(test.connection, { title: 'Talk', body: 'Hello' });
+    vi.setSystemTime(Date.now() - 10 * MINUTE);
+    await insertVersion(test.connection, id, 'Talk', 'old', 'manual');
+    vi.setSystemTime(Date.now() + 10 * MINUTE);
+    const { session } = await open('Hello', false, id);
+    session.edit({ body: 'Hello!' });
+    await vi.advanceTimersByTimeAsync(400);
+    expect(await versions(id)).toEqual([
+      ['auto', 'Hello!'],
+      ['manual', 'old'],
+    ]);
+  });
+
+  it('without versions, the first auto version comes with the first save 5 minutes after opening', async () => {
+    const { id, session } = await open();
+    session.edit({ body: 'one' });
+    await vi.advanceTimersByTimeAsync(4 * MINUTE);
+    expect(await versions(id)).toEqual([]);
+    await vi.advanceTimersByTimeAsync(MINUTE);
+    session.edit({ body: 'two' });
+    await vi.advanceTimersByTimeAsync(400);
+    expect(await versions(id)).toEqual([['auto', 'two']]);
+  });
+});
+
+describe('editor session: versions on request and on leaving', () => {
+  it.each([
+    { name: 'leaving within 400 ms of an edit', edits: ['Hello!'], expected: [['close', 'Hello!']] },
+    { name: 'leaving without an edit', edits: [], expected: [] },
+  ])('$name', async ({ edits, expected }) => {
+    const { id, session } = await open();
+    for (const body of edits) session.edit({ body });
+    await vi.advanceTimersByTimeAsync(100);
+    await session.beforeLeave();
+    expect(await stored(id)).toBe(edits.at(-1) ?? 'Hello');
+    expect(await versions(id)).toEqual(expected);
+    // Leaving again (the instance closing after the switch) records nothing more.
+    await session.close();
+    expect(await versions(id)).toEqual(expected);
+  });
+
+  it('a manual version right after typing holds the last keystroke', async () => {
+    const { id, session } = await open();
+    session.edit({ body: 'Hello w' });
+    session.edit({ body: 'Hello wo' });
+    expect(await session.saveVersion()).toBe(true);
+    expect(await versions(id)).toEqual([['manual', 'Hello wo']]);
+    await session.close();
+    expect(await versions(id)).toEqual([['manual', 'Hello wo']]);
+  });
+
+  it('a trashed script takes no edit and records nothing', async () => {
+    const { id, session } = await open('Gone', true);
+    session.edit({ body: 'typed' });
+    expect(await session.saveVersion()).toBe(false);
+    await session.close();
+    await vi.advanceTimersByTimeAsync(5_000);
+    expect(await stored(id)).toBe('Gone');
+    expect(await versions(id)).toEqual([]);
+  });
+});
+
+describe('editor session: failed saves', () => {
+  it('retries every 1.5 s with the current text and recovers with nothing lost', async () => {
+    const { id, session, statuses } = await open();
+    locked = true;
+    session.edit({ body: 'Hello w' });
+    await vi.advanceTimersByTimeAsync(400);
+    expect(statuses.at(-1)).toBe('error');
+    await vi.advanceTimersByTimeAsync(3_000); // two more failed tries
+    expect(statuses.at(-1)).toBe('error');
+    session.edit({ body: 'Hello wo' });
+    locked = false;
+    await vi.advanceTimersByTimeAsync(400);
+    expect(statuses.at(-1)).toBe('saved');
+    expect(await stored(id)).toBe('Hello wo');
+  });
+
+  it('leaving while a retry waits writes the failed edit first', async () => {
+    const { id, session } = await open();
+    locked = true;
+    session.edit({ body: 'unsaved' });
+    await vi.advanceTimersByTimeAsync(400);
+    locked = false;
+    await session.beforeLeave();
+    expect(await stored(id)).toBe('unsaved');
+    expect(await versions(id)).toEqual([['close', 'unsaved']]);
+  });
+
+  it("a closed instance's retry never writes its old text over a newer one", async () => {
+    const { id, session } = await open();
+    locked = true;
+    session.edit({ body: 'old' });
+    await vi.advanceTimersByTimeAsync(400);
+    const closing = session.close(); // its leave flush fails too
+    await vi.advanceTimersByTimeAsync(0);
+    await closing;
+    locked = false;
+    // What a restore or another window writes next.
+    await test.connection.execute('UPDATE scripts SET body = $1 WHERE id = $2', ['restored', id]);
+    const callsAfterClose = calls;
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect(await stored(id)).toBe('restored');
+    expect(calls).toBe(callsAfterClose);
+  });
+
+  it('a lasting failure stops retrying once the instance has closed', async () => {
+    const { session } = await open();
+    locked = true;
+    session.edit({ body: 'x' });
+    await vi.advanceTimersByTimeAsync(400);
+    await session.close();
+    const callsAfterClose = calls;
+    await vi.advanceTimersByTimeAsync(10 * MINUTE);
+    expect(calls).toBe(callsAfterClose);
+  });
+});

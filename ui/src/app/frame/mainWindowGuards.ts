@@ -1,0 +1,87 @@
+/**
+ * What the main window installs once, after the store has started: the key
+ * listener for the application commands, the safe close, and the guard
+ * that keeps a stray file drop from replacing the document (and any
+ * unsaved work) with the file.
+ */
+import { closeWindow, interceptClose } from '../../shell/windows';
+import { appStore, type AppStore } from '../appStore';
+import { decideKey } from '../commands/keyHandling';
+import { runAppCommand } from '../commands/runAppCommand';
+
+/** How long closing waits for the overlay window to go. */
+export const OVERLAY_CLOSE_WAIT_MS = 1_500;
+
+export function installKeyHandling(host: Window, store: AppStore = appStore): void {
+  host.addEventListener('keydown', (event) => {
+    const state = store.getState();
+    const decision = decideKey(event, {
+      prompterOpen: state.prompterOpen,
+      confirmOpen: state.confirm !== null,
+      guideShowing: !state.onboarded,
+      dialogOpen: state.dialog !== null,
+    });
+    if (decision.kind === 'pass') return;
+    event.preventDefault();
+    if (decision.kind === 'run') {
+      // A dialog open under F1 gives way to the shortcuts dialog.
+      void runAppCommand(decision.id, store);
+    }
+  });
+}
+
+/**
+ * A file dropped anywhere but the script list would make the web view open
+ * it in place of the interface. The list handles its own drops before they
+ * bubble here.
+ */
+export function installDropGuard(host: Window): void {
+  for (const type of ['dragover', 'drop'] as const) {
+    host.addEventListener(type, (event) => {
+      if (event.defaultPrevented) return;
+      event.preventDefault();
+      if (event.dataTransfer) event.dataTransfer.dropEffect = 'none';
+    });
+  }
+}
+
+/**
+ * The close button saves first: pending edits and their version, then the
+ * overlay window, waited for at most 1.5 s; the window closes even when a
+ * step fails.
+ */
+export async function installSafeClose(store: AppStore = appStore): Promise<void> {
+  let closing = false;
+  await interceptClose('main', () => {
+    if (closing) return;
+    closing = true;
+    void closeSafely(store);
+  });
+}
+
+export async function closeSafely(store: AppStore = appStore): Promise<void> {
+  try {
+    await store.getState().leaveEditor();
+  } catch (failure) {
+    console.error('saving before close failed:', failure);
+  }
+  if (store.getState().overlayOpen) {
+    await closeWindow('overlay');
+    await overlayGone(store, OVERLAY_CLOSE_WAIT_MS);
+  }
+  await closeWindow();
+}
+
+function overlayGone(store: AppStore, waitMs: number): Promise<void> {
+  return new Promise((resolve) => {
+    const timer = setTimeout(done, waitMs);
+    const unsubscribe = store.subscribe((state) => {
+      if (!state.overlayOpen) done();
+    });
+    function done() {
+      clearTimeout(timer);
+      unsubscribe();
+      resolve();
+    }
+  });
+}

@@ -1,0 +1,43 @@
+import type { KeyboardEvent } from 'react';
+
+import type { ScriptListRow } from '../../db';
+import { useTranslation } from '../../i18n';
+import { formatRelativeTime } from './relativeTime';
+import { rowSnippet } from './snippet';
+
+export interface ScriptListItemProps {
+  row: ScriptListRow;
+  selected: boolean;
+  /** The row Tab reaches: the selected one, else the first. */
+  focusable: boolean;
+  /** The list shows the Trash: the time is when the script was trashed. */
+  inTrash: boolean;
+  now: number;
+  onSelect(): void;
+  onKeyDown(event: KeyboardEvent): void;
+}
+
+/** One script of the list: its title, when it last changed, and the start of its text. */
+export function ScriptListItem({ row, selected, focusable, inTrash, now, onSelect, onKeyDown }: ScriptListItemProps) {
+  const { t, i18n } = useTranslation();
+  const time = inTrash && row.deleted_at !== null ? row.deleted_at : row.updated_at;
+  return (
+    <div
+      role="option"
+      aria-selected={selected}
+      tabIndex={focusable ? 0 : -1}
+      className="script-row"
+      data-script-id={row.id}
+      onClick={onSelect}
+      onKeyDown={onKeyDown}
+    >
+      <div className="script-row__head">
+        <span className="script-row__title">{row.title === '' ? t('library.untitled') : row.title}</span>
+        <time className="script-row__time" dateTime={new Date(time).toISOString()}>
+          {formatRelativeTime(time, now, i18n.language)}
+        </time>
+      </div>
+      <div className="script-row__snippet">{rowSnippet(row.snippet)}</div>
+    </div>
+  );
+}
