@@ -35,16 +35,24 @@ test('the first start creates the library; a second start applies nothing and ch
         'table|folders',
         'table|script_tags',
         'table|scripts',
+        'table|scripts_search',
+        'table|scripts_search_config',
+        'table|scripts_search_data',
+        'table|scripts_search_docsize',
+        'table|scripts_search_idx',
         'table|settings',
         'table|tags',
         'table|versions',
+        'trigger|scripts_search_delete',
+        'trigger|scripts_search_insert',
+        'trigger|scripts_search_update',
         'trigger|versions_keep_50',
         '',
       ].join('\n'),
     );
     assert.equal(
       await sqlite(database, 'SELECT version, description, success, length(checksum) > 0 FROM _migrations'),
-      '1|init|1|1\n',
+      '1|init|1|1\n2|search index|1|1\n',
     );
     await first.app.quit();
     const afterFirst = await sqlite(database, '.dump');
