@@ -68,18 +68,26 @@ test('continuous typing saves about every 2 s and once more 400 ms after the las
     })();
     const started = Date.now();
     let typed = 'Hello';
+    const keyTimes = [];
     while (Date.now() - started < 5000) {
       await press(driver, 'x');
+      keyTimes.push(Date.now());
       typed += 'x';
       await sleep(80);
     }
     const lastKey = Date.now();
+    // On a loaded machine WebDriver may deliver a key late: a pause over the
+    // 400 ms debounce rightly saves, so it counts as one more save allowed.
+    const pauses = keyTimes.filter((at, k) => k > 0 && at - keyTimes[k - 1] > 400).length;
     await waitFor('the last key saved', async () => seen.at(-1)?.body === typed, 4000);
     polling = false;
     await poller;
     const duringTyping = seen.filter((s) => s.at > started && s.at <= lastKey + 100);
     // Every 2 s of a 5 s burst: two saves while typing, allowing a slow poll either way.
-    assert.ok(duringTyping.length >= 1 && duringTyping.length <= 3, `saves while typing: ${duringTyping.length}`);
+    assert.ok(
+      duringTyping.length >= 1 && duringTyping.length <= 3 + pauses,
+      `saves while typing: ${duringTyping.length}, key pauses over 400 ms: ${pauses}`,
+    );
     const afterLast = seen.at(-1).at - lastKey;
     assert.ok(afterLast >= 300 && afterLast < 1500, `the last save came ${afterLast} ms after the last key`);
   });
