@@ -37,6 +37,28 @@ const INSTALL_PROBE = `
     });
   }, true);`;
 
+// What the web engine alone spends laying out the text field after one
+// inserted character, for bodies of these lengths (median of a few edits),
+// so the figures above can be read against it.
+const FIELD_LAYOUT_SIZES = [200_000, 2_000_000];
+const FIELD_LAYOUT = `
+  const field = document.querySelector('.editor-body__field');
+  const full = field.value;
+  const figures = ${JSON.stringify(FIELD_LAYOUT_SIZES)}.map((chars) => {
+    field.value = full.slice(0, chars);
+    void field.scrollHeight;
+    const times = [];
+    for (let i = 0; i < 5; i += 1) {
+      const start = performance.now();
+      field.setRangeText('q', field.value.length, field.value.length, 'end');
+      void field.scrollHeight;
+      times.push(performance.now() - start);
+    }
+    return times.sort((a, b) => a - b)[2];
+  });
+  field.value = full;
+  return figures;`;
+
 function percentile(values, share) {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[Math.min(sorted.length - 1, Math.ceil(share * sorted.length) - 1)];
@@ -76,12 +98,16 @@ try {
     };
     check();`);
   const times = await driver.executeScript('return window.__keyToPaint');
+  const fieldLayout = await driver.executeScript(FIELD_LAYOUT);
 
   const p95 = percentile(times, 0.95);
   const catchUp = caughtUpAt - lastKeyAt;
   console.log(`editor typing, ${BODY_CHARS.toLocaleString('en')}-character body, ${times.length} keys`);
   console.log(`  key-to-paint median ${percentile(times, 0.5).toFixed(1)} ms, 95th percentile ${p95.toFixed(1)} ms, worst ${Math.max(...times).toFixed(1)} ms (budget ${KEY_TO_PAINT_BUDGET_MS} ms for 95 %: ${p95 <= KEY_TO_PAINT_BUDGET_MS ? 'within' : 'OVER'})`);
   console.log(`  preview caught up ${catchUp.toFixed(0)} ms after the last key (budget ${PREVIEW_BUDGET_MS} ms: ${catchUp <= PREVIEW_BUDGET_MS ? 'within' : 'OVER'})`);
+  console.log(
+    `  the field's own relayout after one inserted character (no script involved): ${FIELD_LAYOUT_SIZES.map((chars, i) => `${fieldLayout[i].toFixed(0)} ms at ${chars.toLocaleString('en')} characters`).join(', ')}`,
+  );
 } finally {
   await app.quit();
   await profile.dispose();

@@ -59,12 +59,19 @@ export async function listScripts(db: DatabaseConnection, filter: LibraryFilter,
   );
 }
 
-export async function saveScriptText(db: DatabaseConnection, id: string, title: string, body: string): Promise<void> {
+/** `searchText` is `buildSearchText` of the title and body, for a caller that folds it elsewhere. */
+export async function saveScriptText(
+  db: DatabaseConnection,
+  id: string,
+  title: string,
+  body: string,
+  searchText: string = buildSearchText(title, body),
+): Promise<void> {
   await db.execute('UPDATE scripts SET title = $2, body = $3, search_text = $4, updated_at = $5 WHERE id = $1', [
     id,
     title,
     body,
-    buildSearchText(title, body),
+    searchText,
     nowMs(),
   ]);
 }

@@ -39,4 +39,18 @@ describe('ScriptPreview', () => {
   it('renders nothing inside the column for an empty body', () => {
     expect(preview('').children).toHaveLength(0);
   });
+
+  // Blocks are redrawn only when they differ, so every difference must show.
+  it.each([
+    ['a paragraph\'s text', 'One\n\nTwo', 'One\n\nTwo!', 'PAUSE', 'One|Two!'],
+    ['emphasis becoming text', 'Say **it**', 'Say **it*', 'PAUSE', 'Say **it*'],
+    ['a note becoming emphasis', 'A [NOTE: x]', 'A **x**', 'PAUSE', 'A x'],
+    ['a heading title', '## Intro\nHi', '## Intro 2\nHi', 'PAUSE', 'Intro 2|Hi'],
+    ['the pause label', 'Wait [PAUSE]', 'Wait [PAUSE]', 'PAUSA', 'Wait PAUSA'],
+  ])('redraws a block after a change of %s', (_, before, after, pauseLabel, shown) => {
+    const { container, rerender } = render(<ScriptPreview blocks={parseScript(before)} pauseLabel="PAUSE" />);
+    rerender(<ScriptPreview blocks={parseScript(after)} pauseLabel={pauseLabel} />);
+    const root = container.firstElementChild as HTMLElement;
+    expect([...root.children].map((el) => el.textContent).join('|')).toBe(shown);
+  });
 });

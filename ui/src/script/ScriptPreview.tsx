@@ -1,4 +1,4 @@
-import { Fragment, type ReactNode } from 'react';
+import { Fragment, memo, type ReactNode } from 'react';
 import type { Inline, ScriptBlock } from './markup';
 import './ScriptPreview.css';
 
@@ -8,25 +8,55 @@ export interface ScriptPreviewProps {
   pauseLabel: string;
 }
 
-/** The rendered preview of a script; headings carry "preview-" ids for the section menu. */
-export function ScriptPreview({ blocks, pauseLabel }: ScriptPreviewProps) {
+/**
+ * The rendered preview of a script; headings carry "preview-" ids for the
+ * section menu. A fresh parse of a long script gives new blocks on every
+ * change, so each block is redrawn only when its content differs: typing
+ * touches one paragraph, not the whole preview.
+ */
+export const ScriptPreview = memo(function ScriptPreview({ blocks, pauseLabel }: ScriptPreviewProps) {
   return (
     <div className="script-preview">
-      {blocks.map((block, index) =>
-        block.type === 'heading' ? (
-          <h3 key={index} id={`preview-${block.id}`} className="preview-heading">
-            {block.text}
-          </h3>
-        ) : (
-          <p key={index} className="preview-paragraph">
-            {block.inlines.map((inline, at) => (
-              <Fragment key={at}>{renderInline(inline, pauseLabel)}</Fragment>
-            ))}
-          </p>
-        ),
-      )}
+      {blocks.map((block, index) => (
+        <PreviewBlock key={index} block={block} pauseLabel={pauseLabel} />
+      ))}
     </div>
   );
+});
+
+interface PreviewBlockProps {
+  block: ScriptBlock;
+  pauseLabel: string;
+}
+
+const PreviewBlock = memo(function PreviewBlock({ block, pauseLabel }: PreviewBlockProps) {
+  return block.type === 'heading' ? (
+    <h3 id={`preview-${block.id}`} className="preview-heading">
+      {block.text}
+    </h3>
+  ) : (
+    <p className="preview-paragraph">
+      {block.inlines.map((inline, at) => (
+        <Fragment key={at}>{renderInline(inline, pauseLabel)}</Fragment>
+      ))}
+    </p>
+  );
+}, samePreviewBlock);
+
+function samePreviewBlock(before: PreviewBlockProps, after: PreviewBlockProps): boolean {
+  return before.pauseLabel === after.pauseLabel && sameBlock(before.block, after.block);
+}
+
+export function sameBlock(a: ScriptBlock, b: ScriptBlock): boolean {
+  if (a === b) return true;
+  if (a.type === 'heading' || b.type === 'heading') {
+    return a.type === 'heading' && b.type === 'heading' && a.id === b.id && a.text === b.text;
+  }
+  return a.inlines.length === b.inlines.length && a.inlines.every((inline, i) => sameInline(inline, b.inlines[i]));
+}
+
+function sameInline(a: Inline, b: Inline): boolean {
+  return a.t === b.t && ('v' in a ? a.v : undefined) === ('v' in b ? b.v : undefined);
 }
 
 function renderInline(inline: Inline, pauseLabel: string): ReactNode {

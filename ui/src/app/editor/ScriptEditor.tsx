@@ -10,10 +10,10 @@ import { EditorControls } from './EditorControls';
 import { EditorFooter } from './EditorFooter';
 import { EditorHeader } from './EditorHeader';
 import { openEditorSession, type SaveStatus } from './editorSession';
-import { readingTime, scriptFacts } from './scriptFacts';
+import { readingTime } from './scriptFacts';
 import { findSectionHeading, jumpScrollTop } from './sectionJump';
 import { TrashedBanner } from './TrashedBanner';
-import { useLaggingValue } from './useLaggingValue';
+import { useScriptFacts } from './useScriptFacts';
 
 export interface ScriptEditorProps {
   script: ScriptRow;
@@ -32,7 +32,7 @@ export function ScriptEditor({ script }: ScriptEditorProps) {
   const [folderId, setFolderId] = useState(script.folder_id);
   const [language, setLanguage] = useState(storedLanguage(script.language));
   const [presetJson, setPresetJson] = useState(script.preset_json);
-  const [factsBody, offerBody] = useLaggingValue(script.body);
+  const [facts, offerBody] = useScriptFacts(script.body);
   const fieldRef = useRef<HTMLTextAreaElement>(null);
   const previewRef = useRef<HTMLDivElement>(null);
 
@@ -70,7 +70,6 @@ export function ScriptEditor({ script }: ScriptEditorProps) {
     };
   }, [presetChanged, script.id]);
 
-  const facts = useMemo(() => scriptFacts(factsBody), [factsBody]);
   const preset = useMemo(() => mergePreset(globalPreset, parsePresetJson(presetJson)), [globalPreset, presetJson]);
 
   function onBody(body: string) {

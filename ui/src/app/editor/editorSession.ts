@@ -8,6 +8,7 @@
 import { insertVersion, latestVersion, saveScriptText, type VersionReason } from '../../db';
 import type { DatabaseConnection } from '../../shell/database';
 import { createDebouncedSaver } from './debouncedSaver';
+import { searchTextOffThread } from './textWork';
 
 export const SAVE_DEBOUNCE_MS = 400;
 export const SAVE_MAX_WAIT_MS = 2_000;
@@ -83,7 +84,9 @@ export function openEditorSession(options: EditorSessionOptions): EditorSession 
   async function save(value: ScriptText): Promise<void> {
     onStatus('saving');
     try {
-      await saveScriptText(db, scriptId, value.title, value.body);
+      // Folding a long body takes a while: the text worker does it, not the window.
+      const searchText = await searchTextOffThread(value.title, value.body);
+      await saveScriptText(db, scriptId, value.title, value.body, searchText);
       await lastVersionLoaded;
       const now = Date.now();
       if (lastVersionAt === null || now - lastVersionAt >= AUTO_VERSION_EVERY_MS) {
