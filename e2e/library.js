@@ -9,7 +9,7 @@ import webdriver from 'selenium-webdriver';
 import { interfaceStarted, sqlite, startApp } from './harness.js';
 
 const { By, Key, until } = webdriver;
-export { By, Key };
+export { By, Key, until };
 
 export const databaseOf = (profile) => path.join(profile.dataFolder, 'stelvane-prompter.db');
 

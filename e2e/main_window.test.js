@@ -3,10 +3,13 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { makeProfile } from './harness.js';
+import { setTimeout as sleep } from 'node:timers/promises';
+
+import { makeProfile, requestClose, windowNames } from './harness.js';
 import {
   By,
   Key,
+  until,
   button,
   chord,
   click,
@@ -173,10 +176,9 @@ test('trash, restore and delete forever; the confirmation starts on Cancel and E
     await typeIntoSearch(driver, 'Old 1');
     await waitForTitles(driver, ['Old 1']);
     await click(driver, 'Empty trash');
-    assert.equal(
-      await driver.findElement(By.css('[role="dialog"] p')).getText(),
-      'Permanently delete all 2 scripts in Trash? This cannot be undone.',
-    );
+    // The question waits for the Trash to be counted.
+    const question = await driver.wait(until.elementLocated(By.css('[role="dialog"] p')), 5000);
+    assert.equal(await question.getText(), 'Permanently delete all 2 scripts in Trash? This cannot be undone.');
     await (await dialogButton(driver, 'Empty trash')).click();
     await waitFor(driver, 'the empty Trash', async () => (await query(app, 'SELECT COUNT(*) FROM scripts WHERE deleted_at IS NOT NULL')) === '0\n');
   }));
@@ -262,4 +264,12 @@ test('files dropped on the list become scripts; a drop anywhere else is caught a
     assert.equal(await drop('.editor-area', [['Other.txt', 'Not imported']]), false, 'the drop is cancelled');
     assert.equal(await query(app, 'SELECT COUNT(*) FROM scripts'), '3\n');
     assert.equal(await driver.executeScript('return location.protocol'), 'app:');
+  }));
+
+test("the window manager's close button closes the main window through its safe close", TIMEOUT, () =>
+  withLibrary(async (app) => {
+    await requestClose(app.profile, 'Stelvane Prompter');
+    for (let i = 0; i < 80 && app.applicationPid(); i += 1) await sleep(100);
+    assert.equal(app.applicationPid(), null, 'the window closed and the program ended');
+    assert.deepEqual((await windowNames(app.profile)).filter((name) => name === 'Stelvane Prompter'), []);
   }));

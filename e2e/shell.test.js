@@ -252,25 +252,34 @@ test('window operations: full screen, resizable, content protection', TIMEOUT, (
     }
   }));
 
-test('an intercepted close request only tells the interface; window:close closes', TIMEOUT, () =>
-  withApp(async (app) => {
-    const { driver, profile } = app;
-    await driver.executeAsyncScript(`
-      const done = arguments[0];
-      window.closeRequests = [];
-      window.__SHELL__.listen('window-close-requested', (event) => window.closeRequests.push(event.payload))
-        .then(() => window.__SHELL__.invoke('window:intercept_close', { intercept: true }))
-        .then(done);`);
-    await requestClose(profile, 'Stelvane Prompter');
-    await driver.wait(() => driver.executeScript('return window.closeRequests.length > 0'), 5000);
-    assert.deepEqual(await driver.executeScript('return window.closeRequests'), [{ label: 'main' }]);
-    assert.ok((await windowNames(profile)).includes('Stelvane Prompter'), 'the window stays open');
+// On a bare page: the product's interface answers a close request itself by
+// saving and closing, and this is the facility underneath it.
+test('an intercepted close request only tells the interface; window:close closes', TIMEOUT, async () => {
+  const folder = await mkdtemp(path.join(os.tmpdir(), 'sp-ui-'));
+  await writeFile(path.join(folder, 'index.html'), '<!doctype html><title>Stelvane Prompter</title><p>bare</p>');
+  try {
+    await withApp(async (app) => {
+      const { driver, profile } = app;
+      await driver.executeAsyncScript(`
+        const done = arguments[0];
+        window.closeRequests = [];
+        window.__SHELL__.listen('window-close-requested', (event) => window.closeRequests.push(event.payload))
+          .then(() => window.__SHELL__.invoke('window:intercept_close', { intercept: true }))
+          .then(done);`);
+      await requestClose(profile, 'Stelvane Prompter');
+      await driver.wait(() => driver.executeScript('return window.closeRequests.length > 0'), 5000);
+      assert.deepEqual(await driver.executeScript('return window.closeRequests'), [{ label: 'main' }]);
+      assert.ok((await windowNames(profile)).includes('Stelvane Prompter'), 'the window stays open');
 
-    // The document goes away with its window, so the answer may not reach it.
-    await app.invoke('window:close', {}).catch(() => {});
-    for (let i = 0; i < 50 && app.applicationPid(); i += 1) await sleep(100);
-    assert.equal(app.applicationPid(), null, 'the last window closed, so the program ended');
-  }));
+      // The document goes away with its window, so the answer may not reach it.
+      await app.invoke('window:close', {}).catch(() => {});
+      for (let i = 0; i < 50 && app.applicationPid(); i += 1) await sleep(100);
+      assert.equal(app.applicationPid(), null, 'the last window closed, so the program ended');
+    }, { args: ['--ui-dir', folder] });
+  } finally {
+    await rm(folder, { recursive: true, force: true });
+  }
+});
 
 test('process:restart starts the program again', TIMEOUT, () =>
   withApp(async (app) => {
