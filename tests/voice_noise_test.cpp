@@ -172,6 +172,44 @@ TEST(NoiseSuppressor, LoudInputIsNeverDrivenIntoClipping) {
   }
 }
 
+// A quiet room's chunks come through untouched (the cleaning would only cost
+// the recogniser words there); a noisy room's are cleaned from the first
+// chunk on, and their level is taken from what is left.
+TEST(NoiseSuppressor, OnlyANoisyRoomIsCleaned) {
+  struct Case {
+    const char* name;
+    double hiss_rms;
+    bool cleaned;
+  };
+  const Case cases[] = {{"quiet microphone hiss", 0.0005, false},
+                        {"fan", 0.02, true},
+                        {"digital silence between words", 0.0, false}};
+  for (const auto& c : cases) {
+    std::mt19937 random(9);
+    std::normal_distribution<double> white(0.0, c.hiss_rms > 0 ? c.hiss_rms : 1.0);
+    NoiseSuppressor stage(rate);
+    int changed = 0;
+    for (int k = 0; k < 60; ++k) {
+      AudioChunk chunk{std::vector<std::int16_t>(chunk_size), 0.0f};
+      for (std::size_t i = 0; i < chunk_size; ++i) {
+        const bool voice = k % 10 >= 6;  // 300 ms of voice in every 500 ms
+        const double tone = voice ? 0.2 * std::sin(2 * std::numbers::pi * 300.0 * i / rate) : 0.0;
+        chunk.samples[i] = sample(tone + (c.hiss_rms > 0 ? white(random) : 0.0));
+      }
+      chunk.level = level_of(chunk.samples);
+      const AudioChunk captured = chunk;
+      stage.clean(chunk);
+      changed += chunk.samples != captured.samples;
+      EXPECT_EQ(chunk.level, level_of(chunk.samples)) << c.name;
+    }
+    if (c.cleaned) {
+      EXPECT_EQ(changed, 60) << c.name;
+    } else {
+      EXPECT_EQ(changed, 0) << c.name;
+    }
+  }
+}
+
 // Every capture rate a device may offer is cleaned, whole chunks of it. A
 // chunk that splits into equal frames of 25 ms or less (2,205 samples at
 // 44.1 kHz: three of 735) loses at least 20 dB of steady noise; one that does

@@ -51,7 +51,13 @@ void NoiseSuppressor::clean(std::span<std::int16_t> samples) {
 }
 
 void NoiseSuppressor::clean(AudioChunk& chunk) {
-  clean(chunk.samples);
+  recent_levels_[levels_seen_++ % recent_levels_.size()] = chunk.level;
+  cleaned_.assign(chunk.samples.begin(), chunk.samples.end());
+  clean(cleaned_);  // learns the room even while it is quiet
+  const auto seen = recent_levels_.begin() +
+                    static_cast<std::ptrdiff_t>(std::min(levels_seen_, recent_levels_.size()));
+  if (!(*std::min_element(recent_levels_.begin(), seen) >= noisy_room_floor)) return;
+  chunk.samples.swap(cleaned_);
   chunk.level = level_of(chunk.samples);
 }
 
