@@ -212,7 +212,7 @@ TEST(NoiseSuppressor, OnlyANoisyRoomIsCleaned) {
 
 // Every capture rate a device may offer is cleaned, whole chunks of it. A
 // chunk that splits into equal frames of 25 ms or less (2,205 samples at
-// 44.1 kHz: three of 735) loses at least 20 dB of steady noise; one that does
+// 44.1 kHz: five of 441) loses at least 20 dB of steady noise; one that does
 // not split (551 samples at 11,025 Hz) is taken whole, which suppresses less.
 TEST(NoiseSuppressor, EveryCommonRateCleansWholeChunks) {
   const std::pair<std::uint32_t, double> rates[] = {{8000, 20},  {11025, 6},  {22050, 20},

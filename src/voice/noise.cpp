@@ -11,11 +11,12 @@ namespace voice {
 
 namespace {
 
-// The preprocessor works on frames of a fixed size and suppresses most with
-// frames of 20 to 25 ms; a 50 ms chunk is cut into the fewest equal parts
-// its size allows, or taken whole (still some 6 dB less suppression).
+// The preprocessor works on frames of a fixed size. Frames of about 10 ms
+// let the recogniser follow noisy readings best (longer ones suppress a
+// steady noise more but smear the speech), so a 50 ms chunk is cut into the
+// most equal parts, up to five, that its size allows, or taken whole.
 std::size_t frame_size_for(std::size_t chunk_size) {
-  for (const std::size_t parts : {2u, 3u, 4u, 5u}) {
+  for (const std::size_t parts : {5u, 4u, 3u, 2u}) {
     if (chunk_size % parts == 0) return chunk_size / parts;
   }
   return chunk_size;
