@@ -56,6 +56,12 @@ T parse_number(const std::string& text, const std::string& option) {
   return value;
 }
 
+bool parse_switch(const std::string& text, const std::string& option) {
+  if (text != "on" && text != "off")
+    throw BadInput(option + " must be on or off, got '" + text + "'");
+  return text == "on";
+}
+
 Options parse_options(std::span<const std::string> args) {
   Options options;
   options.resources = tool_folder();
@@ -74,10 +80,7 @@ Options parse_options(std::span<const std::string> args) {
     } else if (arg == "--realtime") {
       options.realtime = true;
     } else if (arg == "--noise-suppression") {
-      const std::string& setting = value(i);
-      if (setting != "on" && setting != "off")
-        throw BadInput(arg + " must be on or off, got '" + setting + "'");
-      options.noise_suppression = setting == "on";
+      options.noise_suppression = parse_switch(value(i), arg);
     } else if (arg == "--transcript") {
       options.transcript = true;
     } else if (arg == "--resources") {
