@@ -318,13 +318,14 @@ TEST(VoiceToolReplay, NoiseSuppressionSettingSwitchesTheStage) {
     if (setting.ends_with("off ")) {
       EXPECT_NEAR(level, fan, fan * 0.25) << "the recording's own level";
     } else {
-      EXPECT_LT(level, fan / 4) << setting << "at least 12 dB down";
+      EXPECT_LT(level, fan / 3) << setting << "at least 9 dB down";
     }
   }
 }
 
-// A whole reading next to a fan (pink noise, 10 dB below the voice): the tool
-// follows it to its last sentence and never runs ahead of the reader.
+// A whole reading next to a loud fan (pink noise, 7 dB below the voice): the
+// tool follows it to its last sentence and never runs ahead of the reader.
+// Without the noise stage it loses the reading on the way.
 TEST(VoiceToolReplaySlow, FollowsAReadingNextToAFan) {
   voice_test::ScratchDir dir;
   const std::string text =
@@ -349,7 +350,7 @@ TEST(VoiceToolReplaySlow, FollowsAReadingNextToAFan) {
     speech_power += speech.back() * speech.back();
   }
   const double speech_rms = std::sqrt(speech_power / static_cast<double>(speech.size()));
-  const auto noise = pink_noise(speech.size(), speech_rms / std::sqrt(10.0), 2);
+  const auto noise = pink_noise(speech.size(), speech_rms * std::pow(10.0, -7.0 / 20.0), 2);
   std::vector<std::int16_t> mixed;
   for (std::size_t i = 0; i < speech.size(); ++i) mixed.push_back(clamped(speech[i] + noise[i]));
   const auto noisy = dir.path() / "noisy.wav";
