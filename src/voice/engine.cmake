@@ -38,4 +38,5 @@ target_link_libraries(sp_voice
 sp_add_test(voice_engine_test ${PROJECT_SOURCE_DIR}/tests/voice_engine_test.cpp LIBS sp_voice)
 sp_add_test(voice_audio_test ${PROJECT_SOURCE_DIR}/tests/voice_audio_test.cpp LIBS sp_voice)
 sp_add_test(voice_noise_test ${PROJECT_SOURCE_DIR}/tests/voice_noise_test.cpp LIBS sp_voice)
+sp_add_bench(voice_noise_bench ${PROJECT_SOURCE_DIR}/bench/voice_noise_bench.cpp LIBS sp_voice)
 sp_add_test(voice_service_test ${PROJECT_SOURCE_DIR}/tests/voice_service_test.cpp LIBS sp_voice)

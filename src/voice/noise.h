@@ -35,7 +35,7 @@ class NoiseSuppressor {
   static constexpr float noisy_room_floor = 0.005f;
 
   // Cleans the samples in place. Runs on the worker's thread, never in the
-  // capture callback (it takes a few hundred microseconds per chunk).
+  // capture callback (0.05 to 0.2 ms of processor time per chunk).
   void clean(std::span<std::int16_t> samples);
   // Cleans the chunk and measures its level again from what is left, once
   // the room is noisy; before that it only learns the room from it.
