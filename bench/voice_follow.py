@@ -8,10 +8,19 @@ grammar, aligner, levels) and keeps what the recogniser heard; `voice-tool
 align --rule=...` aligns that transcript with the described and the mended
 aligner rule; a naive baseline that only ever matches the next expected token
 runs on the same transcript. Every figure is printed against its budget.
+
+The same readings are then followed again in a noisy room: pink noise (a fan,
+an air conditioner) and babble (other talkers, played backwards so no real
+word is in it) mixed in at 10 dB and 5 dB speech-to-noise ratio, replayed
+with the product's noise stage and aligner rule, and printed beside the clean
+figures with their own budgets.
 """
 import argparse
+import array
 import json
+import math
 import os
+import random
 import re
 import shutil
 import statistics
@@ -19,8 +28,13 @@ import subprocess
 import sys
 import tempfile
 import time
+import wave
 
 BUDGETS = {"within2": 95.0, "delay": 700.0, "fraction": 0.2, "ahead": 2.0, "behind": 3.0}
+# In noise: position within two words on every reading, by speech-to-noise ratio; ahead everywhere.
+NOISY_WITHIN2 = {10: 95.0, 5: 80.0}
+NOISY_AHEAD = 2.0
+NOISES = ("pink", "babble")
 
 
 def run(cmd, stdin=None):
@@ -54,6 +68,91 @@ def reading_of(entry):
         for i, w in enumerate(sentence.split()):
             words.append({"text": w, "lang": "en", "sentence_start": i == 0})
     return words, spoken
+
+
+def read_wav(path):
+    with wave.open(path, "rb") as w:
+        if w.getsampwidth() != 2 or w.getnchannels() != 1:
+            sys.exit(f"{path}: expected 16-bit mono audio")
+        samples = array.array("h", w.readframes(w.getnframes()))
+        return w.getframerate(), samples
+
+
+def write_wav(path, rate, samples):
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        w.writeframes(array.array("h", samples).tobytes())
+
+
+def power(samples):
+    return sum(x * x for x in samples) / max(1, len(samples))
+
+
+def pink_noise(count, seed):
+    """Pink (1/f) noise: white noise through Paul Kellet's filter."""
+    rng = random.Random(seed)
+    b0 = b1 = b2 = b3 = b4 = b5 = b6 = 0.0
+    out = []
+    for _ in range(count):
+        white = rng.gauss(0.0, 1.0)
+        b0 = 0.99886 * b0 + white * 0.0555179
+        b1 = 0.99332 * b1 + white * 0.0750759
+        b2 = 0.96900 * b2 + white * 0.1538520
+        b3 = 0.86650 * b3 + white * 0.3104856
+        b4 = 0.55000 * b4 + white * 0.5329522
+        b5 = -0.7616 * b5 - white * 0.0168980
+        out.append(b0 + b1 + b2 + b3 + b4 + b5 + b6 + white * 0.5362)
+        b6 = white * 0.115926
+    return out
+
+
+def resampled(samples, speed):
+    """`samples` played `speed` times as fast (higher and quicker), by linear interpolation."""
+    count = int(len(samples) / speed)
+    out = []
+    for i in range(count):
+        x = i * speed
+        j = int(x)
+        frac = x - j
+        nxt = samples[j + 1] if j + 1 < len(samples) else 0
+        out.append(samples[j] * (1.0 - frac) + nxt * frac)
+    return out
+
+
+def babble_talkers(talkers, say, work):
+    """Each talker read by Festival, backwards, at its own speed, scaled to equal power."""
+    voices = []
+    for k, talker in enumerate(talkers):
+        path = os.path.join(work, f"talker{k}.wav")
+        run([say, talker["text"], path])
+        _, samples = read_wav(path)
+        voice = resampled(list(reversed(samples)), talker["speed"])
+        scale = 1.0 / math.sqrt(power(voice))
+        voices.append([x * scale for x in voice])
+    return voices
+
+
+def babble_noise(voices, count, seed):
+    """The talkers all at once, each looped from a random place."""
+    rng = random.Random(seed)
+    out = [0.0] * count
+    for voice in voices:
+        offset = rng.randrange(len(voice))
+        for i in range(count):
+            out[i] += voice[(offset + i) % len(voice)]
+    return out
+
+
+def mixed(speech, noise, snr_db):
+    """Speech plus noise at the given speech-to-noise power ratio over the whole reading,
+    scaled down together if the sum would clip."""
+    gain = math.sqrt(power(speech) / (power(noise) * 10 ** (snr_db / 10)))
+    out = [s + n * gain for s, n in zip(speech, noise)]
+    peak = max(abs(x) for x in out)
+    scale = min(1.0, 32767.0 / peak)
+    return [int(round(x * scale)) for x in out]
 
 
 def position_at(updates, t):
@@ -129,18 +228,56 @@ def naive_baseline(transcript, tokens):
     return updates
 
 
+def replay(args, words_file, wav, noise_suppression):
+    """What the recogniser heard on one recording, and the time the worker took."""
+    started = time.monotonic()
+    transcript_text = run([args.tool, "replay", "--transcript", "--words", words_file,
+                           "--resources", args.resources, "--noise-suppression", noise_suppression, wav])
+    return transcript_text, time.monotonic() - started
+
+
+def print_noisy(rows, noisy_rows):
+    """Within two words and ahead per reading: clean beside each noise and ratio (mended rule)."""
+    columns = [(noise, snr) for noise in NOISES for snr in NOISY_WITHIN2]
+    print()
+    print("in a noisy room (the worker's rule, mended): within2 % / ahead % per reading")
+    header = f"{'reading':10} {'clean':>12}" + "".join(f" {noise + ' ' + str(snr) + ' dB':>14}" for noise, snr in columns)
+    print(header)
+    print("-" * len(header))
+    for clean in (r for r in rows if r["rule"] == "mended"):
+        cells = [f"{clean['within2']:5.1f} / {clean['ahead']:3.1f}"]
+        for noise, snr in columns:
+            r = next(r for r in noisy_rows if r["reading"] == clean["reading"] and r["noise"] == noise and r["snr"] == snr)
+            cells.append(f"{r['within2']:5.1f} / {r['ahead']:3.1f}")
+        print(f"{clean['reading']:10} {cells[0]:>12}" + "".join(f" {c:>14}" for c in cells[1:]))
+    print(f"budgets: within2 >= {NOISY_WITHIN2[10]:.0f} % at 10 dB and >= {NOISY_WITHIN2[5]:.0f} % at 5 dB "
+          f"on every reading, ahead <= {NOISY_AHEAD} % everywhere")
+    for noise, snr in columns:
+        mine = [r for r in noisy_rows if r["noise"] == noise and r["snr"] == snr]
+        worst_within = min(r["within2"] for r in mine)
+        worst_ahead = max(r["ahead"] for r in mine)
+        verdict = worst_within >= NOISY_WITHIN2[snr] and worst_ahead <= NOISY_AHEAD
+        print(f"  {noise:6} {snr:2d} dB worst reading: within2 {worst_within:.1f} %, ahead {worst_ahead:.1f} %"
+              f"  -> {'within budget' if verdict else 'OVER BUDGET'}")
+
+
 def main():
     parser = argparse.ArgumentParser()
     for option in ("--tool", "--resources", "--say", "--corpus"):
         parser.add_argument(option, required=True)
     parser.add_argument("--keep", help="folder to keep the recordings and transcripts in")
+    parser.add_argument("--noise-suppression", choices=("on", "off"), default="on",
+                        help="the worker's noise stage (on, as in the product, or off to compare)")
+    parser.add_argument("--clean-only", action="store_true", help="leave out the noisy readings")
     args = parser.parse_args()
-    corpus = json.load(open(args.corpus))["readings"]
+    corpus_file = json.load(open(args.corpus))
+    corpus = corpus_file["readings"]
     work = args.keep or tempfile.mkdtemp(prefix="sp-voice-bench-")
     os.makedirs(work, exist_ok=True)
+    voices = None if args.clean_only else babble_talkers(corpus_file["babble"]["talkers"], args.say, work)
 
-    rows, total_audio, total_wall = [], 0.0, 0.0
-    for entry in corpus:
+    rows, noisy_rows, total_audio, total_wall = [], [], 0.0, 0.0
+    for number, entry in enumerate(corpus):
         name = entry["name"]
         words, spoken = reading_of(entry)
         wav = os.path.join(work, name + ".wav")
@@ -151,10 +288,7 @@ def main():
         words_file = os.path.join(work, name + ".words.json")
         json.dump(words, open(words_file, "w"))
 
-        started = time.monotonic()
-        transcript_text = run([args.tool, "replay", "--transcript", "--words", words_file,
-                               "--resources", args.resources, wav])
-        wall = time.monotonic() - started
+        transcript_text, wall = replay(args, words_file, wav, args.noise_suppression)
         transcript = json_lines(transcript_text)
         audio = transcript[-1]["t"] / 1000.0
         total_audio += audio
@@ -184,10 +318,28 @@ def main():
                 figures["recovery"] = recovery(updates, spoken, ends, adlib[-1] + 1)
             rows.append(figures)
 
-    print(f"voice-follow on {len(corpus)} synthesised readings, {total_audio:.0f} s of audio "
-          f"(PocketSphinx, script grammar, Festival voice slt)")
+        if args.clean_only:
+            continue
+        rate, speech = read_wav(wav)
+        noises = {"pink": pink_noise(len(speech), seed=number),
+                  "babble": babble_noise(voices, len(speech), seed=number)}
+        for noise in NOISES:
+            for snr in NOISY_WITHIN2:
+                noisy = os.path.join(work, f"{name}.{noise}{snr}.wav")
+                write_wav(noisy, rate, mixed(speech, noises[noise], snr))
+                transcript_text, wall = replay(args, words_file, noisy, args.noise_suppression)
+                open(noisy[:-4] + ".transcript.jsonl", "w").write(transcript_text)
+                total_audio += audio
+                total_wall += wall
+                updates = json_lines(run([args.tool, "align", "--rule=mended"], transcript_text))
+                figures = measure(updates, spoken, ends)
+                figures.update(reading=name, noise=noise, snr=snr)
+                noisy_rows.append(figures)
+
+    print(f"voice-follow on {len(corpus)} synthesised readings, {total_audio:.0f} s of audio with the noisy "
+          f"ones (PocketSphinx, script grammar, Festival voice slt, noise stage {args.noise_suppression})")
     print(f"worker processing time / audio time: {total_wall / total_audio:.3f}  "
-          f"(budget <= {BUDGETS['fraction']}; includes model loading)")
+          f"(budget <= {BUDGETS['fraction']}; includes model loading and the noise stage)")
     header = f"{'reading':10} {'rule':10} {'within2 %':>9} {'reached %':>9} {'delay ms':>9} {'ahead %':>8} {'behind %':>9} {'recovery ms':>12} {'ad-lib ahead':>12}"
     print(header)
     print("-" * len(header))
@@ -209,6 +361,8 @@ def main():
                        worst["ahead"] <= BUDGETS["ahead"], worst["behind"] <= BUDGETS["behind"]])
         print(f"  {rule:10} worst reading: within2 {worst['within2']:.1f} %, delay {worst['delay']:.0f} ms, "
               f"ahead {worst['ahead']:.1f} %, behind {worst['behind']:.1f} %  -> {'within budget' if verdict else 'OVER BUDGET'}")
+    if noisy_rows:
+        print_noisy(rows, noisy_rows)
     if args.keep:
         print(f"recordings and transcripts: {work}")
     else:

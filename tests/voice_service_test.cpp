@@ -7,6 +7,7 @@
 #include <fstream>
 #include <future>
 #include <limits>
+#include <random>
 #include <sstream>
 
 #include "voice/service.h"
@@ -135,6 +136,8 @@ TEST(VoiceStartArgs, DecodingErrorsNameTheFieldAndTheProblem) {
        "voice_start: argument 'args.gate' is out of range for a 32-bit number"},
       {{{"args", {{"gate", -3.5e38}}}},
        "voice_start: argument 'args.gate' is out of range for a 32-bit number"},
+      {{{"args", {{"gate", 0.01}, {"noiseSuppression", "off"}}}},
+       "voice_start: argument 'args.noiseSuppression' must be a flag, got text"},
   };
   RecordingSink sink;
   ipc::BlockingPool pool(1);
@@ -161,6 +164,9 @@ TEST(VoiceStartArgs, OptionalFieldsDefault) {
   EXPECT_FLOAT_EQ(decoded.gate, 0.25f);
   EXPECT_TRUE(decoded.words.empty());
   EXPECT_EQ(decoded.start_word, 0u);
+  EXPECT_TRUE(decoded.noise_suppression);  // on unless asked otherwise
+  const ipc::Json off = {{"args", {{"gate", 0.25}, {"noiseSuppression", false}}}};
+  EXPECT_FALSE(decode_start_args(ipc::Args("voice_start", off)).noise_suppression);
 }
 
 // Returns one scripted text per chunk, in order; then nothing.
@@ -257,6 +263,46 @@ TEST(Worker, MicrophoneTestReportsLevelsOnly) {
   const auto events = sink.events();
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].payload, (ipc::Json{{"level", nullptr}}));
+}
+
+// A fan in the room, nobody reading: with the noise stage the meter and the
+// gate see the room pushed down and the aligner stays silent; without it the
+// level is the capture's own and the fan counts as a voice.
+TEST(Worker, NoiseStageLowersTheLevelTheGateAndMeterSeeAndCanBeLeftOut) {
+  constexpr std::uint32_t rate = 16000;
+  constexpr double fan = 0.05;  // RMS, some 26 dB below full scale
+  for (const bool stage : {true, false}) {
+    RecordingSink sink;
+    Worker worker(sink, english_following({"one", "two", "three"}, 0.02f),
+                  [](Language, const Vocabulary&, float) -> Result<std::unique_ptr<Recogniser>> {
+                    return std::unique_ptr<Recogniser>(
+                        std::make_unique<ScriptedRecogniser>(std::deque<Recognition>{}));
+                  });
+    if (stage) worker.suppress_noise(rate);
+    std::mt19937 random(5);
+    std::normal_distribution<double> white(0.0, fan);
+    float captured = 0;
+    for (int k = 0; k < 60; ++k) {  // three seconds
+      AudioChunk chunk{std::vector<std::int16_t>(rate / 20), 0.0f};
+      for (auto& s : chunk.samples)
+        s = static_cast<std::int16_t>(std::lround(white(random) * 32767));
+      captured = chunk.level = level_of(chunk.samples);
+      worker.on_chunk(chunk, 50u * k);
+    }
+    const auto levels = sink.named("voice-level");
+    ASSERT_FALSE(levels.empty());
+    const float last = levels.back().payload["level"].get<float>();
+    if (stage) {
+      EXPECT_LT(last, fan / 10) << "at least 20 dB down once the room is learned";
+    } else {
+      EXPECT_NEAR(last, captured, 0.01) << "the loudest of the last chunks, as captured";
+    }
+    // Before the room is learned the fan may pass for a voice; once it is
+    // learned, only without the stage does it still.
+    const auto updates = sink.named("voice-update");
+    ASSERT_FALSE(updates.empty());
+    EXPECT_EQ(updates.back().payload["state"], stage ? "silent" : "following");
+  }
 }
 
 TEST(WorkerLoop, ClosedAudioQueueReportsMicrophoneStoppedButStopIsQuiet) {

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <nlohmann/json.hpp>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -35,8 +39,9 @@ Run run_tool(const std::string& args, const std::string& input) {
           read_file(base + ".err")};
 }
 
-// A 16-bit mono RIFF file of `samples` zero samples.
-void write_silence(const std::filesystem::path& file, std::uint32_t rate, std::uint32_t samples) {
+// A 16-bit mono RIFF file of `samples`.
+void write_wav(const std::filesystem::path& file, std::uint32_t rate,
+               const std::vector<std::int16_t>& samples) {
   std::ofstream out(file, std::ios::binary);
   const auto u32 = [&out](std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out.put(static_cast<char>(v >> (8 * i)));
@@ -45,8 +50,9 @@ void write_silence(const std::filesystem::path& file, std::uint32_t rate, std::u
     out.put(static_cast<char>(v));
     out.put(static_cast<char>(v >> 8));
   };
+  const auto count = static_cast<std::uint32_t>(samples.size());
   out << "RIFF";
-  u32(36 + samples * 2);
+  u32(36 + count * 2);
   out << "WAVEfmt ";
   u32(16);
   u16(1);  // integer samples
@@ -56,8 +62,41 @@ void write_silence(const std::filesystem::path& file, std::uint32_t rate, std::u
   u16(2);
   u16(16);
   out << "data";
-  u32(samples * 2);
-  for (std::uint32_t i = 0; i < samples; ++i) u16(0);
+  u32(count * 2);
+  for (const std::int16_t s : samples) u16(static_cast<std::uint16_t>(s));
+}
+
+void write_silence(const std::filesystem::path& file, std::uint32_t rate, std::uint32_t samples) {
+  write_wav(file, rate, std::vector<std::int16_t>(samples, 0));
+}
+
+// Pink noise (a fan, an air conditioner): white noise through Paul Kellet's
+// filter, scaled to `rms` of full scale.
+std::vector<double> pink_noise(std::size_t count, double rms, unsigned seed) {
+  std::mt19937 random(seed);
+  std::normal_distribution<double> white(0.0, 1.0);
+  double b[7] = {};
+  std::vector<double> out(count);
+  double power = 0;
+  for (auto& x : out) {
+    const double w = white(random);
+    b[0] = 0.99886 * b[0] + w * 0.0555179;
+    b[1] = 0.99332 * b[1] + w * 0.0750759;
+    b[2] = 0.96900 * b[2] + w * 0.1538520;
+    b[3] = 0.86650 * b[3] + w * 0.3104856;
+    b[4] = 0.55000 * b[4] + w * 0.5329522;
+    b[5] = -0.7616 * b[5] - w * 0.0168980;
+    x = b[0] + b[1] + b[2] + b[3] + b[4] + b[5] + b[6] + w * 0.5362;
+    b[6] = w * 0.115926;
+    power += x * x;
+  }
+  const double scale = rms / std::sqrt(power / static_cast<double>(count));
+  for (auto& x : out) x *= scale;
+  return out;
+}
+
+std::int16_t clamped(double x) {
+  return static_cast<std::int16_t>(std::clamp(std::round(x * 32767.0), -32768.0, 32767.0));
 }
 
 // The examples of the aligner's description: the state turning following on
@@ -229,6 +268,8 @@ TEST(VoiceTool, BadInputIsOneLineOnStandardErrorAndStatusTwo) {
       {"align", header + "\n\n{\"t\": 5,", "voice-tool align: line 3 is not JSON\n"},
       {"align --fast", header, "voice-tool align: unknown argument '--fast'\n"},
       {"align --rule=best", header, "voice-tool align: unknown argument '--rule=best'\n"},
+      {"replay --noise-suppression maybe", "",
+       "voice-tool replay: --noise-suppression must be on or off, got 'maybe'\n"},
   };
   for (const auto& c : cases) {
     const auto run = run_tool(c.args, c.input);
@@ -239,4 +280,108 @@ TEST(VoiceTool, BadInputIsOneLineOnStandardErrorAndStatusTwo) {
   EXPECT_EQ(unknown.status, 2);
   EXPECT_EQ(unknown.err.substr(0, unknown.err.find('\n')),
             "voice-tool: unknown subcommand 'wobble'");
+}
+
+// The noise stage as the tool runs it: on by default, the room's noise comes
+// down in the levels the gate sees once it is learned; switched off, every
+// level is the recording's own.
+TEST(VoiceToolReplay, NoiseSuppressionSettingSwitchesTheStage) {
+  voice_test::ScratchDir dir;
+  const auto words = dir.path() / "words.json";
+  std::ofstream(words) << R"([{"text": "hello", "lang": "en", "sentence_start": true}])";
+  constexpr std::uint32_t rate = 16000;
+  constexpr double fan = 0.03;
+  const auto noise = pink_noise(4 * rate, fan, 1);
+  std::vector<std::int16_t> samples;
+  for (const double x : noise) samples.push_back(clamped(x));
+  const auto audio = dir.path() / "fan.wav";
+  write_wav(audio, rate, samples);
+
+  for (const std::string setting : {"", "--noise-suppression on ", "--noise-suppression off "}) {
+    const auto run = run_tool("replay --transcript " + setting + "--words '" + words.string() +
+                                  "' '" + audio.string() + "'",
+                              "");
+    ASSERT_EQ(run.status, 0) << setting << run.err;
+    std::istringstream lines(run.out);
+    std::string line;
+    std::getline(lines, line);  // the header
+    double last_second = 0;
+    int chunks = 0;
+    while (std::getline(lines, line)) {
+      const auto chunk = nlohmann::json::parse(line);
+      if (chunk["t"].get<int>() <= 3000) continue;
+      last_second += chunk["level"].get<double>();
+      ++chunks;
+    }
+    ASSERT_EQ(chunks, 20) << setting;
+    const double level = last_second / chunks;
+    if (setting.ends_with("off ")) {
+      EXPECT_NEAR(level, fan, fan * 0.25) << "the recording's own level";
+    } else {
+      EXPECT_LT(level, fan / 3) << setting << "at least 9 dB down";
+    }
+  }
+}
+
+// A whole reading next to a loud fan (pink noise, 7 dB below the voice): the
+// tool follows it to its last sentence and never runs ahead of the reader.
+// Without the noise stage it loses the reading on the way.
+TEST(VoiceToolReplaySlow, FollowsAReadingNextToAFan) {
+  voice_test::ScratchDir dir;
+  const std::string text =
+      "Thank you all for coming tonight. Our small library opened twenty years ago. "
+      "Since then it has lent more than a million books. Tonight we celebrate every reader.";
+  const auto clean = dir.path() / "clean.wav";
+  const auto spoken = voice_test::say(text, clean);
+  ASSERT_FALSE(spoken.empty());
+  std::ifstream in(clean, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_GT(bytes.size(), 44u);
+  // say.sh writes mono 16-bit samples after a plain 44-byte header.
+  const auto byte = [&bytes](std::size_t at) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at]));
+  };
+  const std::uint32_t rate = byte(24) | byte(25) << 8 | byte(26) << 16 | byte(27) << 24;
+  std::vector<double> speech;
+  double speech_power = 0;
+  for (std::size_t at = 44; at + 1 < bytes.size(); at += 2) {
+    const auto s = static_cast<std::int16_t>(byte(at) | byte(at + 1) << 8);
+    speech.push_back(s / 32767.0);
+    speech_power += speech.back() * speech.back();
+  }
+  const double speech_rms = std::sqrt(speech_power / static_cast<double>(speech.size()));
+  const auto noise = pink_noise(speech.size(), speech_rms * std::pow(10.0, -7.0 / 20.0), 2);
+  std::vector<std::int16_t> mixed;
+  for (std::size_t i = 0; i < speech.size(); ++i) mixed.push_back(clamped(speech[i] + noise[i]));
+  const auto noisy = dir.path() / "noisy.wav";
+  write_wav(noisy, rate, mixed);
+
+  nlohmann::json words = nlohmann::json::array();
+  std::istringstream split(text);
+  bool sentence_start = true;
+  for (std::string w; split >> w;) {
+    words.push_back({{"text", w}, {"lang", "en"}, {"sentence_start", sentence_start}});
+    sentence_start = w.back() == '.';
+  }
+  const auto words_file = dir.path() / "words.json";
+  std::ofstream(words_file) << words.dump();
+  const auto run = run_tool("replay --words '" + words_file.string() + "' --resources '" +
+                                voice_test::resources().string() + "' '" + noisy.string() + "'",
+                            "");
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::istringstream lines(run.out);
+  std::int64_t last = -1;
+  for (std::string line; std::getline(lines, line);) {
+    const auto event = nlohmann::json::parse(line);
+    if (event["event"] != "voice-update" || event["payload"]["word"].is_null()) continue;
+    const auto word = event["payload"]["word"].get<std::int64_t>();
+    const auto t = event["t"].get<int>();
+    // Never more than two words ahead of what has been said by then.
+    std::int64_t said = -1;
+    while (said + 1 < static_cast<std::int64_t>(spoken.size()) && spoken[said + 1].end_ms <= t)
+      ++said;
+    EXPECT_LE(word, said + 3) << "at " << t << " ms";
+    last = std::max(last, word);
+  }
+  EXPECT_GE(last, static_cast<std::int64_t>(words.size()) - 3);
 }

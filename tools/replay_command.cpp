@@ -3,13 +3,15 @@
 // as one JSON line, timed in milliseconds of audio:
 //
 //   voice-tool replay --words FILE.json [--start-word N] [--gate G] [--realtime]
-//                     [--resources DIR] [--transcript] AUDIO.wav
+//                     [--noise-suppression on|off] [--resources DIR] [--transcript] AUDIO.wav
 //
 // FILE.json holds the `words` array of a voice_start request. --transcript
 // prints what the recognisers heard instead of the events, in the input
 // format of `voice-tool align`, so one recording can be aligned many ways. The speech
 // library and models are looked up in DIR (default: the tool's own folder,
-// where the build puts vosk/ and models/).
+// where the build puts vosk/ and models/). The room's noise is taken out of
+// the recording before level and recognition, as in a voice run, unless
+// --noise-suppression is off.
 #include <unistd.h>
 
 #include <charconv>
@@ -34,6 +36,7 @@ struct Options {
   float gate = 0.01f;
   bool realtime = false;
   bool transcript = false;
+  bool noise_suppression = true;
   std::filesystem::path resources;
 };
 
@@ -53,6 +56,12 @@ T parse_number(const std::string& text, const std::string& option) {
   return value;
 }
 
+bool parse_switch(const std::string& text, const std::string& option) {
+  if (text != "on" && text != "off")
+    throw BadInput(option + " must be on or off, got '" + text + "'");
+  return text == "on";
+}
+
 Options parse_options(std::span<const std::string> args) {
   Options options;
   options.resources = tool_folder();
@@ -70,6 +79,8 @@ Options parse_options(std::span<const std::string> args) {
       options.gate = parse_number<float>(value(i), arg);
     } else if (arg == "--realtime") {
       options.realtime = true;
+    } else if (arg == "--noise-suppression") {
+      options.noise_suppression = parse_switch(value(i), arg);
     } else if (arg == "--transcript") {
       options.transcript = true;
     } else if (arg == "--resources") {
@@ -171,6 +182,7 @@ int replay_command(std::span<const std::string> args, Io io) {
   const voice::StopFlag never_stopped{false};
   voice::Worker worker(printer, std::move(following),
                        voice::engine_recognisers(engine, never_stopped));
+  if (options.noise_suppression) worker.suppress_noise(wav.value().rate);
   if (options.transcript) {
     io.out << json_line(transcript_header(words_json, options)) << "\n";
     worker.on_heard([&](float level, const voice::Heard& heard) {

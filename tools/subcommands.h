@@ -24,7 +24,7 @@ using Subcommand = int (*)(std::span<const std::string> args, Io io);
   X(align,                                                                                         \
     "align [--rule=mended|described] < transcript.jsonl   recogniser results through the aligner") \
   X(replay,                                                                                        \
-    "replay --words FILE.json [--start-word N] [--gate G] [--realtime] [--resources DIR] "         \
-    "AUDIO.wav")                                                                                   \
+    "replay --words FILE.json [--start-word N] [--gate G] [--realtime] "                           \
+    "[--noise-suppression on|off] [--resources DIR] AUDIO.wav")                                    \
   X(listen,                                                                                        \
     "listen [--seconds N] [--device NAME]   capture figures: chunks, drops, longest callback")

@@ -14,6 +14,7 @@ add_library(sp_pocketsphinx INTERFACE)
 target_include_directories(sp_pocketsphinx SYSTEM INTERFACE ${sp_sphinx_includes})
 target_link_libraries(sp_pocketsphinx INTERFACE ${POCKETSPHINX_LINK_LIBRARIES})
 pkg_check_modules(SAMPLERATE REQUIRED IMPORTED_TARGET samplerate)
+pkg_check_modules(SPEEXDSP REQUIRED IMPORTED_TARGET speexdsp)
 # ALSA and JACK only to quiet their printing while PortAudio probes devices.
 pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
 pkg_check_modules(JACK REQUIRED IMPORTED_TARGET jack)
@@ -26,13 +27,16 @@ add_library(sp_voice STATIC
   ${CMAKE_CURRENT_LIST_DIR}/wav.cpp
   ${CMAKE_CURRENT_LIST_DIR}/semaphore.cpp
   ${CMAKE_CURRENT_LIST_DIR}/audio.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/noise.cpp
   ${CMAKE_CURRENT_LIST_DIR}/worker.cpp
   ${CMAKE_CURRENT_LIST_DIR}/service.cpp)
 target_include_directories(sp_voice PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(sp_voice
   PUBLIC sp_voice_text sp_ipc sp_platform
-  PRIVATE PkgConfig::PORTAUDIO PkgConfig::ALSA PkgConfig::JACK sp_pocketsphinx PkgConfig::SAMPLERATE sp_warnings)
+  PRIVATE PkgConfig::PORTAUDIO PkgConfig::ALSA PkgConfig::JACK sp_pocketsphinx PkgConfig::SAMPLERATE PkgConfig::SPEEXDSP sp_warnings)
 
 sp_add_test(voice_engine_test ${PROJECT_SOURCE_DIR}/tests/voice_engine_test.cpp LIBS sp_voice)
 sp_add_test(voice_audio_test ${PROJECT_SOURCE_DIR}/tests/voice_audio_test.cpp LIBS sp_voice)
+sp_add_test(voice_noise_test ${PROJECT_SOURCE_DIR}/tests/voice_noise_test.cpp LIBS sp_voice)
+sp_add_bench(voice_noise_bench ${PROJECT_SOURCE_DIR}/bench/voice_noise_bench.cpp LIBS sp_voice)
 sp_add_test(voice_service_test ${PROJECT_SOURCE_DIR}/tests/voice_service_test.cpp LIBS sp_voice)

@@ -62,6 +62,7 @@ StartArgs decode_start_args(const ipc::Args& args) {
   if (const auto* start = fields.find_value("startWord")) {
     out.start_word = decode_start_word(fields, *start);
   }
+  out.noise_suppression = fields.optional_flag("noiseSuppression").value_or(true);
   return out;
 }
 
@@ -134,7 +135,8 @@ void Service::start(StartArgs args, ipc::Reply reply) {
   auto audio = std::make_shared<ChunkQueue>();
   auto capture = Capture::start(args.device, audio);
   if (!capture.ok()) return reply.fail(capture.error());
-  const auto rate = static_cast<float>(capture.value()->rate());
+  const std::uint32_t capture_rate = capture.value()->rate();
+  const auto rate = static_cast<float>(capture_rate);
 
   std::optional<Following> following;
   if (!args.words.empty()) {
@@ -156,9 +158,11 @@ void Service::start(StartArgs args, ipc::Reply reply) {
           std::move(capture.value())};
   try {
     run.worker = std::thread([this, audio, control = run.control, stop = run.stop,
-                              following = std::move(following)]() mutable {
+                              following = std::move(following), capture_rate,
+                              noise_suppression = args.noise_suppression]() mutable {
       try {
         Worker worker(events_, std::move(following), engine_recognisers(*engine_, *stop));
+        if (noise_suppression) worker.suppress_noise(capture_rate);
         run_worker(worker, *audio, *control, *stop, events_);
       } catch (const std::exception& error) {
         std::fprintf(stderr, "voice: %s\n",

@@ -24,6 +24,7 @@ struct StartArgs {
   float gate = 0;
   std::vector<ScriptWord> words;
   std::uint64_t start_word = 0;
+  bool noise_suppression = true;  // the room's noise taken out before level and recognition
 };
 
 // Throws ipc::ArgumentError naming the field ("args.words[2].lang") and the problem.

@@ -67,7 +67,12 @@ void Worker::apply(const Control& message, std::uint64_t now) {
   }
 }
 
-void Worker::on_chunk(const AudioChunk& chunk, std::uint64_t now) {
+void Worker::suppress_noise(std::uint32_t rate) {
+  if (NoiseSuppressor::suits(rate)) noise_.emplace(rate);
+}
+
+void Worker::on_chunk(AudioChunk chunk, std::uint64_t now) {
+  if (noise_) noise_->clean(chunk);
   report_level(chunk.level, now);
   if (following_) follow(chunk, now);
 }
@@ -139,7 +144,7 @@ void run_worker(Worker& worker, ChunkQueue& audio, ControlQueue& control,
       events.emit("voice-error", {{"message", "microphone stopped"}});
       return;
     }
-    if (const auto* chunk = std::get_if<AudioChunk>(&received)) worker.on_chunk(*chunk, now());
+    if (auto* chunk = std::get_if<AudioChunk>(&received)) worker.on_chunk(std::move(*chunk), now());
     if (stop.load()) return;
   }
 }
@@ -168,7 +173,7 @@ void replay_recording(const Wav& wav, Worker& worker,
          std::holds_alternative<AudioChunk>(received);
          received = queue.receive_for(std::chrono::milliseconds(0))) {
       at_time(now);
-      worker.on_chunk(std::get<AudioChunk>(received), now);
+      worker.on_chunk(std::move(std::get<AudioChunk>(received)), now);
     }
   }
 }

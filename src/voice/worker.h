@@ -18,6 +18,7 @@
 #include "voice/aligner.h"
 #include "voice/audio.h"
 #include "voice/engine.h"
+#include "voice/noise.h"
 #include "voice/wav.h"
 
 namespace voice {
@@ -71,7 +72,11 @@ class Worker {
 
   // `now`: milliseconds since the worker started.
   void apply(const Control& message, std::uint64_t now);
-  void on_chunk(const AudioChunk& chunk, std::uint64_t now);
+  void on_chunk(AudioChunk chunk, std::uint64_t now);
+
+  // From now on every chunk is cleaned of the room's noise before its level
+  // is taken and the recognisers hear it. Rates too low for speech stay as they are.
+  void suppress_noise(std::uint32_t rate);
 
   // Hears every chunk's recognition results (the voice tool's transcripts).
   void on_heard(std::function<void(float level, const Heard& heard)> listener) {
@@ -88,6 +93,7 @@ class Worker {
   RecogniserFactory make_recogniser_;
   std::map<Language, std::unique_ptr<Recogniser>> recognisers_;
   std::function<void(float, const Heard&)> heard_;
+  std::optional<NoiseSuppressor> noise_;
   float loudest_ = 0;
   // The first chunk is reported at once: the last report was "a second ago".
   std::int64_t last_level_report_ = -1000;

@@ -58,8 +58,8 @@ const EXPECTED_KEYS: Record<string, string> = {
     'exportScript exportAll viewEdit viewSplit viewPreview start presets settings showTrash showAll help overlay',
   overlay: 'title controls lines opacity clickThrough clickThroughOn close failed closeFirst',
   voice:
-    'title microphone defaultMic sensitivity sensitivityHint testMic stopTest meterHint micFailed desktopOnly ' +
-    'unavailable pressPlay state.following state.silent state.lost',
+    'title microphone defaultMic sensitivity sensitivityHint noiseSuppression noiseSuppressionHint testMic ' +
+    'stopTest meterHint micFailed desktopOnly unavailable pressPlay state.following state.silent state.lost',
   onboarding:
     'title step skip back next langTitle langHint micTitle micHint micPrivacy sampleTitle sampleHint openSample',
   crash: 'banner view discard send title explain settingTitle setting settingHint',

@@ -279,6 +279,9 @@ export const en = {
     defaultMic: 'Windows default',
     sensitivity: 'Sensitivity',
     sensitivityHint: 'Higher picks up quieter speech. Lower ignores more background noise.',
+    noiseSuppression: 'Reduce background noise',
+    noiseSuppressionHint:
+      'Filters out steady sounds such as fans, air conditioning or distant voices before listening.',
     testMic: 'Test microphone',
     stopTest: 'Stop test',
     meterHint: 'Speak normally: the bar should pass the white mark. Nothing is recorded.',

@@ -276,6 +276,9 @@ export const es: Catalogue = {
     defaultMic: 'Predeterminado de Windows',
     sensitivity: 'Sensibilidad',
     sensitivityHint: 'Más alta: capta la voz más suave. Más baja: ignora más ruido de fondo.',
+    noiseSuppression: 'Reducir el ruido de fondo',
+    noiseSuppressionHint:
+      'Filtra sonidos constantes como ventiladores, aire acondicionado o voces lejanas antes de escuchar.',
     testMic: 'Probar el micrófono',
     stopTest: 'Detener la prueba',
     meterHint: 'Habla con normalidad: la barra debe pasar la marca blanca. No se graba nada.',

@@ -77,6 +77,8 @@ export interface VoiceStartArgs {
   gate: number;
   words?: VoiceWord[];
   startWord?: number;
+  /** Takes the room's steady noise out before the level and the recogniser; absent means on. */
+  noiseSuppression?: boolean;
 }
 
 /** Window operations act on the calling window unless `label` names another. */
