@@ -33,13 +33,27 @@ int* volatile g_nowhere = nullptr;
 
 }  // namespace
 
-// Exported, not inlined: the backtrace in the report names them.
-extern "C" __attribute__((noinline)) void crash_child_write_through_null() { *g_nowhere = 1; }
+// Exported, not inlined: the backtrace in the report names them. The write
+// through null is the point, so the undefined-behaviour checker must let it
+// reach the hook as a real fault.
+extern "C" __attribute__((noinline, no_sanitize("undefined"))) void
+crash_child_write_through_null() {
+  *g_nowhere = 1;
+}
 extern "C" __attribute__((noinline)) void crash_child_throw(std::size_t length) {
   throw std::runtime_error(length == 0 ? std::string("script library went away")
                                        : std::string(length, 'x'));
 }
 extern "C" __attribute__((noinline)) void crash_child_abort() { std::abort(); }
+
+#ifdef __SANITIZE_ADDRESS__
+// This program exists to die of fatal signals: under AddressSanitizer the
+// system's default action must stay the one the hook falls back to, not the
+// sanitizer's own report-and-abort handler.
+extern "C" const char* __asan_default_options() {
+  return "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0";
+}
+#endif
 
 int main(int argc, char** argv) {
   if (argc != 3) return 2;

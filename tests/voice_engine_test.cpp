@@ -1,12 +1,18 @@
 // The speech engine binding: grammar text, result parsing, the real Vosk
 // library, model folders and their errors, and PocketSphinx on real speech.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <fstream>
+#include <functional>
 
 #include "voice/engine.h"
 #include "voice/engine_vosk.h"
+#include "voice/in_child.h"
 #include "voice/wav.h"
 #include "voice_data/support.h"
 
@@ -248,3 +254,63 @@ TEST(SphinxProvider, VocabularyWithNoPronounceableWordHearsNothing) {
 
 }  // namespace
 }  // namespace voice
+
+// --- A risky call in a short-lived copy of the process ----------------------
+
+namespace {
+
+int g_parent_handler_pipe = -1;
+
+// Stands in for the crash reporter: tells the test through a pipe if it runs.
+void parent_fatal_handler(int) {
+  [[maybe_unused]] const auto written = ::write(g_parent_handler_pipe, "x", 1);
+  _exit(9);
+}
+
+}  // namespace
+
+TEST(InChild, ReportsHowTheCopyEnded) {
+  using namespace std::chrono_literals;
+  struct Case {
+    const char* name;
+    std::function<bool()> attempt;
+    std::chrono::milliseconds limit;
+    bool succeeds;
+  };
+  const Case cases[] = {
+      {"true", [] { return true; }, 10s, true},
+      {"false", [] { return false; }, 10s, false},
+      {"library exit", []() -> bool { std::exit(1); }, 10s, false},
+      {"abort", []() -> bool { std::abort(); }, 10s, false},
+      {"hang",
+       []() -> bool {
+         for (;;) ::pause();
+       },
+       300ms, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(voice::succeeds_in_child(c.attempt, c.limit), c.succeeds) << c.name;
+  }
+}
+
+TEST(InChild, AFaultInTheCopyNeverReachesTheProgramsFatalSignalHandlers) {
+  int ends[2];
+  ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+  g_parent_handler_pipe = ends[1];
+  struct sigaction action {};
+  action.sa_handler = parent_fatal_handler;
+  struct sigaction previous[2]{};
+  ::sigaction(SIGSEGV, &action, &previous[0]);
+  ::sigaction(SIGABRT, &action, &previous[1]);
+
+  using namespace std::chrono_literals;
+  EXPECT_FALSE(voice::succeeds_in_child([] { return ::raise(SIGSEGV) == 0; }, 10s));
+  EXPECT_FALSE(voice::succeeds_in_child([]() -> bool { std::abort(); }, 10s));
+
+  ::sigaction(SIGSEGV, &previous[0], nullptr);
+  ::sigaction(SIGABRT, &previous[1], nullptr);
+  ::close(ends[1]);
+  char byte;
+  EXPECT_EQ(::read(ends[0], &byte, 1), 0) << "the program's own handler ran in the copy";
+  ::close(ends[0]);
+}

@@ -71,6 +71,19 @@ Header parse_header(const std::string& line) {
   return header;
 }
 
+// One language's {"text", "final"} record inside a chunk line.
+Result parse_result(const nlohmann::json& result, const std::string& line_where,
+                    const std::string& code) {
+  const std::string where = line_where + ", '" + code + "'";
+  if (!result.is_object()) throw BadInput(where + " must be an object, got " + result.dump());
+  const auto& text = field(result, "text", where);
+  if (!text.is_string()) throw BadInput(where + ": 'text' must be a string, got " + text.dump());
+  const auto& final = field(result, "final", where);
+  if (!final.is_boolean())
+    throw BadInput(where + ": 'final' must be a boolean, got " + final.dump());
+  return {text.get<std::string>(), final.get<bool>()};
+}
+
 Chunk parse_chunk(const std::string& line, const std::string& where) {
   const auto json = parse_json(line, where);
   if (!json.is_object()) throw BadInput(where + " must be an object");
@@ -80,15 +93,7 @@ Chunk parse_chunk(const std::string& line, const std::string& where) {
   for (const auto lang : {voice::Language::en, voice::Language::es}) {
     const std::string code(voice::language_code(lang));
     const auto result = json.find(code);
-    if (result == json.end()) continue;
-    const std::string inner = where + ", '" + code + "'";
-    if (!result->is_object()) throw BadInput(inner + " must be an object, got " + result->dump());
-    const auto& text = field(*result, "text", inner);
-    if (!text.is_string()) throw BadInput(inner + ": 'text' must be a string, got " + text.dump());
-    const auto& final = field(*result, "final", inner);
-    if (!final.is_boolean())
-      throw BadInput(inner + ": 'final' must be a boolean, got " + final.dump());
-    chunk.results[lang] = {text.get<std::string>(), final.get<bool>()};
+    if (result != json.end()) chunk.results[lang] = parse_result(*result, where, code);
   }
   return chunk;
 }

@@ -25,7 +25,8 @@ struct Options {
 
 Options parse_options(std::span<const std::string> args) {
   Options options;
-  for (std::size_t i = 0; i < args.size(); ++i) {
+  // Every option takes a value: "--name value" pairs.
+  for (std::size_t i = 0; i < args.size(); i += 2) {
     if (i + 1 >= args.size()) throw BadInput("unknown argument '" + args[i] + "'");
     const std::string& value = args[i + 1];
     if (args[i] == "--seconds") {
@@ -38,7 +39,6 @@ Options parse_options(std::span<const std::string> args) {
     } else {
       throw BadInput("unknown argument '" + args[i] + "'");
     }
-    ++i;
   }
   return options;
 }

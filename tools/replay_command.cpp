@@ -175,8 +175,9 @@ int replay_command(std::span<const std::string> args, Io io) {
         return 1;
       }
     }
-    following.emplace(voice::Aligner(voice::build_tokens(words), options.start_word, options.gate),
-                      std::move(vocabularies), static_cast<float>(wav.value().rate));
+    following.emplace(voice::Following{
+        voice::Aligner(voice::build_tokens(words), options.start_word, options.gate),
+        std::move(vocabularies), static_cast<float>(wav.value().rate)});
   }
   LinePrinter printer(io.out, options.transcript);
   const voice::StopFlag never_stopped{false};

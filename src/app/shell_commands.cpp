@@ -54,12 +54,12 @@ bool valid_event_name(std::string_view name) {
 }  // namespace
 
 void register_app_commands(ipc::Router& router) {
-  router.add("app:version", [](const Args&, Reply reply) { reply.ok(config::kVersion); });
+  router.add("app:version", [](const Args&, const Reply& reply) { reply.ok(config::kVersion); });
 }
 
 void register_process_commands(ipc::Router& router,
                                std::function<std::optional<std::string>()> restart) {
-  router.add("process:restart", [restart = std::move(restart)](const Args&, Reply reply) {
+  router.add("process:restart", [restart = std::move(restart)](const Args&, const Reply& reply) {
     if (const auto error = restart()) {
       reply.fail("process:restart: " + *error);
     } else {
@@ -77,7 +77,7 @@ void register_dialog_commands(ipc::Router& router, const WindowSet& windows) {
                                      fields.optional_text("title")};
     const bool multiple = options.multiple;
     shell::show_open_dialog(windows.find(caller.window), options,
-                            [reply, multiple](std::vector<std::string> paths) {
+                            [reply = std::move(reply), multiple](std::vector<std::string> paths) {
                               if (paths.empty()) return reply.ok(nullptr);
                               if (multiple) return reply.ok(paths);
                               reply.ok(paths.front());
@@ -87,27 +87,29 @@ void register_dialog_commands(ipc::Router& router, const WindowSet& windows) {
     const Record fields = Record::of(args).optional_record("options");
     shell::SaveDialogOptions options{fields.optional_text("defaultPath"), filters_of(fields),
                                      fields.optional_text("title")};
-    shell::show_save_dialog(
-        windows.find(caller.window), options,
-        [reply](std::optional<std::string> path) { reply.ok(path ? Json(*path) : Json(nullptr)); });
+    shell::show_save_dialog(windows.find(caller.window), options,
+                            [reply = std::move(reply)](std::optional<std::string> path) {
+                              reply.ok(path ? Json(*path) : Json(nullptr));
+                            });
   });
 }
 
 void register_opener_commands(ipc::Router& router, const WindowSet& windows) {
-  router.add("opener:open_url", [&windows](const Caller& caller, const Args& args, Reply reply) {
-    const auto url = args.text("url");
-    if (const auto error = shell::open_in_browser(windows.find(caller.window), url)) {
-      return reply.fail("opener:open_url: " + *error);
-    }
-    reply.ok();
-  });
+  router.add("opener:open_url",
+             [&windows](const Caller& caller, const Args& args, const Reply& reply) {
+               const auto url = args.text("url");
+               if (const auto error = shell::open_in_browser(windows.find(caller.window), url)) {
+                 return reply.fail("opener:open_url: " + *error);
+               }
+               reply.ok();
+             });
 }
 
 void register_window_commands(ipc::Router& router, const WindowSet& windows) {
   // Each operation: find the window (failing clearly), act, answer.
   const auto add = [&](std::string name, std::function<Json(const Args&, shell::Window&)> act) {
-    router.add(std::move(name), [&windows, act = std::move(act)](const Caller& caller,
-                                                                 const Args& args, Reply reply) {
+    router.add(std::move(name), [&windows, act = std::move(act)](
+                                    const Caller& caller, const Args& args, const Reply& reply) {
       shell::Window& window = target(caller, args, windows);
       reply.ok(act(args, window));
     });
@@ -138,7 +140,7 @@ void register_window_commands(ipc::Router& router, const WindowSet& windows) {
 }
 
 void register_event_commands(ipc::Router& router, shell::Bridge& bridge) {
-  router.add("event:emit", [&bridge](const Args& args, Reply reply) {
+  router.add("event:emit", [&bridge](const Args& args, const Reply& reply) {
     const auto event = args.text("event");
     if (!valid_event_name(event)) {
       args.fail("event", "must be letters, digits and - _ : / only, got '" + event + "'");

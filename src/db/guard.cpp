@@ -55,7 +55,9 @@ Status Guard::install(sqlite3* connection) {
   return success();
 }
 
-Error Guard::explain(Error failure) const { return refusal_ ? Error{*refusal_} : failure; }
+Error Guard::explain(Error failure) const {
+  return refusal_ ? Error{*refusal_} : std::move(failure);
+}
 
 int Guard::authorize(void* guard, int action, const char* first, const char* second, const char*,
                      const char*) {

@@ -37,12 +37,12 @@ void Router::set_authority(Authority authority) { authority_ = std::move(authori
 
 bool Router::has(std::string_view name) const { return handlers_.find(name) != handlers_.end(); }
 
-void Router::dispatch(std::string_view name, const Json& args, Reply reply) const {
-  dispatch(Caller{}, name, args, std::move(reply));
+void Router::dispatch(std::string_view name, const Json& args, const Reply& reply) const {
+  dispatch(Caller{}, name, args, reply);
 }
 
 void Router::dispatch(const Caller& caller, std::string_view name, const Json& args,
-                      Reply reply) const {
+                      const Reply& reply) const {
   const auto found = handlers_.find(name);
   if (found == handlers_.end()) {
     reply.fail("unknown command: " + echoed_name(name));

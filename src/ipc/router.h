@@ -20,10 +20,11 @@ struct Caller {
 // Maps a command name to its handler. Core commands have plain names
 // ("export_scripts"); shell facilities are "facility:operation" ("sql:select").
 //
-// A handler either answers at once or copies the Reply into a worker and
-// answers from there. Argument errors (ArgumentError) and any other exception
-// thrown while the handler runs on the dispatching thread become the failure
-// text; nothing the handler would have done after the throw happens.
+// A handler either answers at once (taking the Reply as const&) or moves its
+// own Reply into a worker and answers from there. Argument errors
+// (ArgumentError) and any other exception thrown while the handler runs on the
+// dispatching thread become the failure text; nothing the handler would have done after the throw
+// happens.
 //
 // A command from a window runs only when the authority allows that window to
 // call it; otherwise it fails with "<name> is not allowed in the <window>
@@ -44,9 +45,10 @@ class Router {
 
   // Runs the named command for `caller`. Unknown names fail with
   // "unknown command: <name>", the name cut after 80 characters (marked with "…").
-  void dispatch(const Caller& caller, std::string_view name, const Json& args, Reply reply) const;
+  void dispatch(const Caller& caller, std::string_view name, const Json& args,
+                const Reply& reply) const;
   // A command from the core itself.
-  void dispatch(std::string_view name, const Json& args, Reply reply) const;
+  void dispatch(std::string_view name, const Json& args, const Reply& reply) const;
 
  private:
   std::map<std::string, CallerHandler, std::less<>> handlers_;

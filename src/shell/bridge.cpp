@@ -184,7 +184,7 @@ void Bridge::receive(ChannelId id, std::string_view document_uri, std::string_vi
       return;
     }
     const ipc::Json args = message.value("args", ipc::Json::object());
-    ipc::Reply reply([answer](bool ok, ipc::Json value) {
+    ipc::Reply reply([answer](bool ok, const ipc::Json& value) {
       std::string envelope =
           ok ? ok_envelope(value)
              : fail_envelope(value.is_string() ? value.get<std::string>() : dump(value));

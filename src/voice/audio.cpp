@@ -189,8 +189,10 @@ void on_stream_finished(void* user) {
 }
 
 // Runs on the "mic" thread until the stop flag is set or the stream dies.
-void capture_thread(std::optional<std::string> device, std::shared_ptr<ChunkQueue> queue,
-                    std::shared_ptr<Capture::Control> control,
+// std::thread keeps its own copies of the arguments while this runs.
+void capture_thread(const std::optional<std::string>& device,
+                    const std::shared_ptr<ChunkQueue>& queue,
+                    const std::shared_ptr<Capture::Control>& control,
                     std::promise<Result<std::uint32_t>> reply) {
   PortAudioSession session;
   if (!session.ok()) {

@@ -23,7 +23,7 @@ namespace {
 constexpr double model_rate = 16000.0;  // the rate the acoustic model was trained at
 // An utterance ends at a pause (PocketSphinx's voice detector waits 0.5 s) or
 // after this much speech, so results stay short.
-constexpr std::size_t max_utterance_samples = 15 * 16000;
+constexpr std::size_t max_utterance_samples = std::size_t{15} * 16000;
 
 // Every word with its pronunciations: "word" and its alternates "word(2)", ...
 using Pronunciations = std::unordered_map<std::string, std::vector<std::string>>;
@@ -95,8 +95,9 @@ class RateConverter {
     if (!state_) return in;
     input_.resize(in.size());
     std::transform(in.begin(), in.end(), input_.begin(),
-                   [](std::int16_t s) { return s / 32768.0f; });
-    output_.resize(static_cast<std::size_t>(std::ceil(in.size() * ratio_)) + 16);
+                   [](std::int16_t s) { return static_cast<float>(s) / 32768.0f; });
+    output_.resize(static_cast<std::size_t>(std::ceil(static_cast<double>(in.size()) * ratio_)) +
+                   16);
     SRC_DATA data{};
     data.data_in = input_.data();
     data.input_frames = static_cast<long>(input_.size());

@@ -86,6 +86,9 @@ bool succeeds_in_child(const std::function<bool()>& attempt, std::chrono::millis
     // Not outliving the program, even if it is killed while this runs.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(3);
+    // A fault in here is expected and answered; the program's own fatal-signal
+    // handlers (the crash reporter) must not record it as the program's crash.
+    for (const int fatal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) signal(fatal, SIG_DFL);
     _exit(attempt() ? 0 : 1);  // no exit handlers, no flushing of the program's buffers
   }
   lifeline.close_write();

@@ -80,13 +80,13 @@ Service::~Service() {
 
 void Service::register_commands(ipc::Router& router) {
   router.add("voice_available", [this](const ipc::Args&, ipc::Reply reply) {
-    pool_.submit([engine = engine_, reply] {
+    pool_.submit([engine = engine_, reply = std::move(reply)] {
       const auto problem = engine->models_available();
       problem ? reply.fail(*problem) : reply.ok();
     });
   });
   router.add("voice_devices", [this](const ipc::Args&, ipc::Reply reply) {
-    pool_.submit([reply] {
+    pool_.submit([reply = std::move(reply)] {
       ipc::Json devices = ipc::Json::array();
       for (const auto& d : list_devices()) {
         devices.push_back({{"id", d.id}, {"name", d.name}, {"is_default", d.is_default}});
@@ -96,7 +96,7 @@ void Service::register_commands(ipc::Router& router) {
   });
   router.add("voice_start", [this](const ipc::Args& args, ipc::Reply reply) {
     auto decoded = decode_start_args(args);  // a decoding error fails the command here
-    lane_->submit([this, decoded = std::move(decoded), reply]() mutable {
+    lane_->submit([this, decoded = std::move(decoded), reply = std::move(reply)]() mutable {
       try {
         start(std::move(decoded), reply);
       } catch (const std::exception& error) {
@@ -105,7 +105,7 @@ void Service::register_commands(ipc::Router& router) {
     });
   });
   router.add("voice_stop", [this](const ipc::Args&, ipc::Reply reply) {
-    lane_->submit([this, reply] {
+    lane_->submit([this, reply = std::move(reply)] {
       stop_current();
       reply.ok();
     });
@@ -113,7 +113,7 @@ void Service::register_commands(ipc::Router& router) {
   router.add("voice_seek", [this](const ipc::Args& args, ipc::Reply reply) {
     const std::int64_t word = args.integer("word");
     if (word < 0) args.fail("word", "must not be negative");
-    lane_->submit([this, word, reply] {
+    lane_->submit([this, word, reply = std::move(reply)] {
       send(Seek{static_cast<std::uint64_t>(word)});
       reply.ok();
     });
@@ -121,14 +121,14 @@ void Service::register_commands(ipc::Router& router) {
   router.add("voice_set_gate", [this](const ipc::Args& args, ipc::Reply reply) {
     const auto gate = as_gate(args.number("gate"));
     if (!gate) args.fail("gate", gate_out_of_range);
-    lane_->submit([this, gate = *gate, reply] {
+    lane_->submit([this, gate = *gate, reply = std::move(reply)] {
       send(SetGate{gate});
       reply.ok();
     });
   });
 }
 
-void Service::start(StartArgs args, ipc::Reply reply) {
+void Service::start(StartArgs args, const ipc::Reply& reply) {
   stop_current();  // the old run is fully stopped before the new microphone opens
 
   // The microphone first: its problem is reported before any model loads.
@@ -148,8 +148,8 @@ void Service::start(StartArgs args, ipc::Reply reply) {
         return reply.fail(model.error());
       }
     }
-    following.emplace(Aligner(build_tokens(args.words), args.start_word, args.gate),
-                      std::move(vocabularies), rate);
+    following.emplace(Following{Aligner(build_tokens(args.words), args.start_word, args.gate),
+                                std::move(vocabularies), rate});
   }
 
   Run run{std::make_shared<ControlQueue>(),

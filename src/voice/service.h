@@ -48,7 +48,7 @@ class Service {
     std::unique_ptr<Capture> capture;
   };
 
-  void start(StartArgs args, ipc::Reply reply);
+  void start(StartArgs args, const ipc::Reply& reply);
   static void stop(std::optional<Run>& run);  // under the state lock
   void stop_current();
   void send(Control message);

@@ -39,7 +39,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   const auto id = impl.pending->add(reply, jsc_value_get_context(value));
   impl.bridge.receive(
       impl.channel, uri ? uri : "", text,
-      [pending = std::weak_ptr<PendingReplies>(impl.pending), id](std::string envelope) {
+      [pending = std::weak_ptr<PendingReplies>(impl.pending), id](const std::string& envelope) {
         if (const auto live = pending.lock()) live->answer(id, envelope);
       });
   return TRUE;

@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
       std::cerr << "sp_pack_ui: " << dist << " does not exist; embedding no interface files\n";
     }
     std::vector<Packed> packed;
+    packed.reserve(files.size());
     for (const auto& file : files) packed.push_back({fs::relative(file, dist).generic_string()});
     std::ranges::sort(packed, {}, &Packed::path);
 
