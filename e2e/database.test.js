@@ -23,48 +23,56 @@ test('the first start creates the library; a second start applies nothing and ch
     assert.equal(existsSync(profile.dataFolder), false);
 
     const first = await startAndSettle(profile);
-    assert.equal(first.failure, null);
-    assert.equal(existsSync(database), true);
-    assert.equal((await sqlite(database, 'PRAGMA journal_mode')).trim(), 'wal');
-    assert.equal(
-      await sqlite(database, SCHEMA),
-      [
-        'index|idx_scripts_list',
-        'index|idx_versions_script',
-        'table|_migrations',
-        'table|folders',
-        'table|script_tags',
-        'table|scripts',
-        'table|scripts_search',
-        'table|scripts_search_config',
-        'table|scripts_search_data',
-        'table|scripts_search_docsize',
-        'table|scripts_search_idx',
-        'table|settings',
-        'table|tags',
-        'table|versions',
-        'trigger|scripts_search_delete',
-        'trigger|scripts_search_insert',
-        'trigger|scripts_search_update',
-        'trigger|versions_keep_50',
-        '',
-      ].join('\n'),
-    );
-    assert.equal(
-      await sqlite(database, 'SELECT version, description, success, length(checksum) > 0 FROM _migrations'),
-      '1|init|1|1\n2|search index|1|1\n',
-    );
-    await first.app.quit();
+    // A failed check must still end the application, or the file never finishes.
+    try {
+      await checkFirstStart(first, database);
+    } finally {
+      await first.app.quit();
+    }
     const afterFirst = await sqlite(database, '.dump');
 
     const second = await startAndSettle(profile);
-    assert.equal(second.failure, null);
     await second.app.quit();
+    assert.equal(second.failure, null);
     assert.equal(await sqlite(database, '.dump'), afterFirst);
   } finally {
     await profile.dispose();
   }
 });
+
+async function checkFirstStart(first, database) {
+  assert.equal(first.failure, null);
+  assert.equal(existsSync(database), true);
+  assert.equal((await sqlite(database, 'PRAGMA journal_mode')).trim(), 'wal');
+  assert.equal(
+    await sqlite(database, SCHEMA),
+    [
+      'index|idx_scripts_list',
+      'index|idx_versions_script',
+      'table|_migrations',
+      'table|folders',
+      'table|script_tags',
+      'table|scripts',
+      'table|scripts_search',
+      'table|scripts_search_config',
+      'table|scripts_search_data',
+      'table|scripts_search_docsize',
+      'table|scripts_search_idx',
+      'table|settings',
+      'table|tags',
+      'table|versions',
+      'trigger|scripts_search_delete',
+      'trigger|scripts_search_insert',
+      'trigger|scripts_search_update',
+      'trigger|versions_keep_50',
+      '',
+    ].join('\n'),
+  );
+  assert.equal(
+    await sqlite(database, 'SELECT version, description, success, length(checksum) > 0 FROM _migrations'),
+    '1|init|1|1\n2|search index|1|1\n',
+  );
+}
 
 test('a data folder that is not writable gives the error screen, not a crash', { timeout: 120000 }, async () => {
   const profile = await makeProfile();
