@@ -1,4 +1,5 @@
 import type { DatabaseConnection } from '../shell/database';
+import { cutToUnits } from '../script/units';
 import { newId } from './stamps';
 import type { TagRow } from './types';
 
@@ -11,10 +12,7 @@ const MAX_TAG_LENGTH = 40;
  */
 export function normalizeTagName(text: string): string {
   const name = text.trim().replace(/\s+/g, ' ');
-  if (name.length <= MAX_TAG_LENGTH) return name;
-  const cut = name.slice(0, MAX_TAG_LENGTH);
-  const last = cut.charCodeAt(cut.length - 1);
-  return last >= 0xd800 && last <= 0xdbff ? cut.slice(0, -1) : cut;
+  return cutToUnits(name, MAX_TAG_LENGTH);
 }
 
 /** Tags that at least one script carries, ordered by name regardless of case. */

@@ -1,4 +1,5 @@
-import { cutToUnits, MAX_TEXT_UNITS } from './limits';
+import { cutToUnits } from '../script/units';
+import { MAX_TEXT_UNITS } from './limits';
 
 export interface CleanedText {
   text: string;

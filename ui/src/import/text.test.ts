@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { cleanPastedText, cleanTextInSlices } from './clean';
-import { cutToUnits, fileExtension, MAX_TEXT_UNITS } from './limits';
+import { cutToUnits } from '../script/units';
+import { fileExtension, MAX_TEXT_UNITS } from './limits';
 import { markdownToScript } from './markdown';
 import { titleFromFileName } from './title';
 

@@ -1,3 +1,5 @@
+import { cutToUnits } from '../../script/units';
+
 const NOTE = /\[(?:NOTE|NOTA):[^\]]*\]?/gi;
 const EMPHASIS = /\*\*/g;
 const HEADING = /##\s*/g;
@@ -9,8 +11,6 @@ const SHOWN_UNITS = 140;
  * is left.
  */
 export function rowSnippet(snippet: string): string {
-  let text = snippet.replace(NOTE, '').replace(EMPHASIS, '').replace(HEADING, '').slice(0, SHOWN_UNITS);
-  // A cut between the halves of a surrogate pair would show a broken character.
-  if (/[\uD800-\uDBFF]$/.test(text)) text = text.slice(0, -1);
+  const text = cutToUnits(snippet.replace(NOTE, '').replace(EMPHASIS, '').replace(HEADING, ''), SHOWN_UNITS);
   return text.trim() === '' ? '—' : text;
 }
