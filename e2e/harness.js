@@ -244,20 +244,31 @@ export function startAgain(profile, args = []) {
 }
 
 /** Names of every named window on the test display (window manager frames included). */
-export function windowNames(profile) {
-  return new Promise((resolve, reject) => {
-    execFile('xwininfo', ['-root', '-tree'], { env: profile.env }, (error, stdout) => {
-      if (error) return reject(error);
-      resolve([...stdout.matchAll(/^\s+0x[0-9a-f]+ "([^"]*)"/gm)].map((match) => match[1]));
-    });
-  });
+/**
+ * The X window tree as xwininfo prints it. A window destroyed while xwininfo walks the tree
+ * makes it fail with "Bad Window"; the walk is then simply taken again.
+ */
+async function windowTree(profile) {
+  for (let attempt = 1; ; attempt += 1) {
+    try {
+      return await new Promise((resolve, reject) => {
+        execFile('xwininfo', ['-root', '-tree'], { env: profile.env }, (error, stdout) => (error ? reject(error) : resolve(stdout)));
+      });
+    } catch (error) {
+      if (attempt >= 5 || !/Bad (Window|Drawable)|Can't query/.test(String(error.message))) throw error;
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+  }
+}
+
+export async function windowNames(profile) {
+  const tree = await windowTree(profile);
+  return [...tree.matchAll(/^\s+0x[0-9a-f]+ "([^"]*)"/gm)].map((match) => match[1]);
 }
 
 /** Asks the window manager to close the window with this title, as its close button does. */
 export async function requestClose(profile, title) {
-  const tree = await new Promise((resolve, reject) => {
-    execFile('xwininfo', ['-root', '-tree'], { env: profile.env }, (error, stdout) => (error ? reject(error) : resolve(stdout)));
-  });
+  const tree = await windowTree(profile);
   const found = tree.match(new RegExp(`^\\s+(0x[0-9a-f]+) "${title}"`, 'm'));
   if (!found) throw new Error(`no window titled ${title}`);
   await new Promise((resolve, reject) => {
