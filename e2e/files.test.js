@@ -1,0 +1,117 @@
+// Scripts in and out of the library as a user moves them: pasted as a new
+// script, exported one at a time and all at once through the system's own
+// file choosers, which the test answers with the keyboard as a user would.
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import { mkdir, readFile, readdir, writeFile } from 'node:fs/promises';
+import path from 'node:path';
+import { test } from 'node:test';
+import { promisify } from 'node:util';
+
+import { makeProfile } from './harness.js';
+import { By, Key, button, click, dialogButton, execute, press, query, startLibrary, until } from './library.js';
+
+const TIMEOUT = { timeout: 120000 };
+const run = promisify(execFile);
+
+async function withLibrary(fn, environment = () => ({})) {
+  const profile = await makeProfile();
+  Object.assign(profile.env, environment(profile));
+  const app = await startLibrary(profile, { 'ui.language': 'en' });
+  try {
+    await fn(app, app.driver);
+  } finally {
+    await app.quit();
+    await profile.dispose();
+  }
+}
+
+const toastText = (driver) => driver.executeScript(`return document.querySelector('.toast-region').textContent`);
+
+async function waitForToast(driver, text) {
+  let last;
+  try {
+    await driver.wait(async () => (last = await toastText(driver)).includes(text), 5000);
+  } catch {
+    throw new Error(`the toast says ${JSON.stringify(last)}, not ${JSON.stringify(text)}`);
+  }
+}
+
+/** Answers GTK's save chooser from the keyboard: the name field takes the whole path, Return saves. */
+async function answerSaveChooser(profile, location) {
+  const xdotool = (...args) => run('xdotool', args, { env: profile.env });
+  const { stdout } = await xdotool('search', '--sync', '--name', '^Save$');
+  await xdotool('windowactivate', '--sync', stdout.trim().split('\n')[0]);
+  // The chooser takes keys once it has laid out its folder view.
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  await xdotool('key', 'ctrl+a');
+  await xdotool('type', '--delay', '10', location);
+  await xdotool('key', 'Return');
+}
+
+// GTK's folder chooser cannot be answered from the keyboard; the core answers it from the environment.
+const exportFolder = (profile) => path.join(profile.base, 'exports');
+
+test('Paste as new script makes the pasted text a script, titled by its first line and current', TIMEOUT, () =>
+  withLibrary(async (app, driver) => {
+    await click(driver, 'Paste as new script');
+    const field = await driver.wait(until.elementLocated(By.css('[role="dialog"] textarea')), 5000);
+    await field.click();
+    await press(driver, 'Opening remarks', Key.ENTER, 'Thank you all for coming.');
+    await (await dialogButton(driver, 'Create')).click();
+
+    await driver.wait(async () => query(app, "SELECT count(*) FROM scripts WHERE title = 'Opening remarks'").then((n) => n.trim() === '1'), 5000);
+    // sqlite3 ends its output with a line feed of its own.
+    assert.equal(await query(app, "SELECT body FROM scripts WHERE title = 'Opening remarks'"), 'Opening remarks\nThank you all for coming.\n');
+    const current = await driver.executeScript(
+      `const row = document.querySelector('[role="option"][aria-selected="true"] .script-row__title'); return row && row.textContent`,
+    );
+    assert.equal(current, 'Opening remarks');
+  }));
+
+test('Export all writes every script outside the Trash into the chosen folder, one .txt each', TIMEOUT, () =>
+  withLibrary(async (app, driver) => {
+    await execute(app, 'DELETE FROM scripts');
+    const time = Date.now();
+    for (const [title, body, trashed] of [
+      ['Keynote', 'Good morning.', false],
+      ['Q&A: part 1/2', 'Questions first.', false],
+      ['Old draft', 'Gone.', true],
+    ]) {
+      await execute(
+        app,
+        'INSERT INTO scripts (id, title, body, search_text, created_at, updated_at, opened_at, deleted_at) ' +
+          'VALUES (lower(hex(randomblob(16))), $1, $2, $3, $4, $4, $4, $5)',
+        [title, body, `${title}\n${body}`.toLowerCase(), time, trashed ? time : null],
+      );
+    }
+    const folder = exportFolder(app.profile);
+    await mkdir(folder);
+    // An earlier export of the same name is kept: the folder export never overwrites.
+    await writeFile(path.join(folder, 'Keynote.txt'), 'kept\n');
+
+    await click(driver, 'Export all');
+    await waitForToast(driver, 'Exported 2 scripts.');
+
+    const names = (await readdir(folder)).sort();
+    assert.equal(names.length, 3, `files on disk: ${names}`);
+    assert.equal(await readFile(path.join(folder, 'Keynote.txt'), 'utf8'), 'kept\n');
+    const written = await Promise.all(names.filter((name) => name !== 'Keynote.txt').map((name) => readFile(path.join(folder, name), 'utf8')));
+    assert.deepEqual(written.sort(), ['Good morning.\n', 'Questions first.\n']);
+    assert.ok(names.every((name) => !name.includes('/')));
+  }, (profile) => ({ SP_TEST_FOLDER_ANSWER: exportFolder(profile) })));
+
+test('Export as .txt saves the current script under the typed name, adding the extension', TIMEOUT, () =>
+  withLibrary(async (app, driver) => {
+    await execute(app, "UPDATE scripts SET body = 'Line one\nLine two'");
+    const folder = path.join(app.profile.base, 'saved');
+    await mkdir(folder);
+
+    await click(driver, 'Export (Ctrl+E)');
+    await (await button(driver, 'Export as .txt')).click();
+    await answerSaveChooser(app.profile, path.join(folder, 'talk'));
+    await waitForToast(driver, 'Exported 1 script.');
+
+    assert.deepEqual(await readdir(folder), ['talk.txt']);
+    assert.equal(await readFile(path.join(folder, 'talk.txt'), 'utf8'), 'Line one\nLine two\n');
+  }));
