@@ -166,6 +166,11 @@ export interface Events {
   'overlay-closed': null;
   /** A window wrote a script's preset; editors showing its reading time read it again. */
   'script-preset-changed': null;
+  /**
+   * The first interface error of a window that may not write crash reports
+   * itself (the overlay); the main window records it.
+   */
+  'interface-error': { details: string };
 }
 
 export type EventName = keyof Events;
