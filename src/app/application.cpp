@@ -134,13 +134,13 @@ update::Updater Application::make_updater() {
       shell::data_folder(config::kIdentifier).value_or(std::filesystem::temp_directory_path()) /
           "updates"};
   update::UpdaterPlatform platform{
-      [this](std::filesystem::path program, ipc::Reply reply) {
+      [this](std::filesystem::path program, const ipc::Reply& reply) {
         shell::run_on_main([this, program = std::move(program), reply] {
           if (const auto error = restart(program)) return reply.fail(*error);
           reply.ok();
         });
       },
-      [this](std::string window, std::filesystem::path package, ipc::Reply reply) {
+      [this](std::string window, std::filesystem::path package, const ipc::Reply& reply) {
         shell::run_on_main([this, window = std::move(window), package = std::move(package), reply] {
           if (const auto error = shell::open_with_default_program(windows_->find(window), package))
             return reply.fail("cannot open the update package: " + *error);

@@ -29,9 +29,9 @@ struct UpdaterSettings {
 // answers `reply` (moving to the main thread where it must).
 struct UpdaterPlatform {
   // Ends this process and starts `program` in its place.
-  std::function<void(std::filesystem::path program, ipc::Reply reply)> restart_into;
+  std::function<void(std::filesystem::path program, const ipc::Reply& reply)> restart_into;
   // Opens a verified package file with the system's software installer.
-  std::function<void(std::string window, std::filesystem::path package, ipc::Reply reply)>
+  std::function<void(std::string window, std::filesystem::path package, const ipc::Reply& reply)>
       open_package;
   Unpack unpack;
 };
