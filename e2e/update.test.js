@@ -5,7 +5,7 @@
 // not open keeping the report.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { existsSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync, readlinkSync } from 'node:fs';
 import { chmod, copyFile, link, mkdir, mkdtemp, readFile, readdir, readlink, rm, symlink, writeFile } from 'node:fs/promises';
 import { createServer } from 'node:http';
 import os from 'node:os';
@@ -41,18 +41,30 @@ async function sign(file, key) {
 }
 
 /**
- * The new version's package: a tarball whose program only notes that it was
- * started, by which path and with which arguments.
+ * The new version's package: this build's executable as "1.2.0" (its own
+ * version text is compiled in; where it runs from tells the versions apart).
  */
 async function makePackage() {
   const folder = path.join(scratch, 'package');
   await mkdir(folder, { recursive: true });
-  const program = path.join(folder, 'stelvane-prompter');
-  await writeFile(program, '#!/bin/sh\nprintf "%s\\n" "$0" "$@" > "$(dirname "$0")/started"\n');
-  await chmod(program, 0o755);
+  await link(EXECUTABLE, path.join(folder, 'stelvane-prompter')).catch(() => copyFile(EXECUTABLE, path.join(folder, 'stelvane-prompter')));
   const tarball = path.join(scratch, 'stelvane-prompter-1.2.0-linux-x86_64.tar.gz');
   await run('tar', ['-czf', tarball, '-C', folder, 'stelvane-prompter']);
   return tarball;
+}
+
+/** The profile's application processes running the program at `program`. */
+function runningFrom(profile, program) {
+  const marker = `XDG_RUNTIME_DIR=${profile.env.XDG_RUNTIME_DIR}\0`;
+  return readdirSync('/proc')
+    .filter((entry) => /^\d+$/.test(entry))
+    .filter((pid) => {
+      try {
+        return readlinkSync(`/proc/${pid}/exe`) === program && readFileSync(`/proc/${pid}/environ`, 'latin1').includes(marker);
+      } catch {
+        return false;
+      }
+    });
 }
 
 /** A portable install of this build as version 1.1.0, started through its launcher. */
@@ -138,13 +150,21 @@ test('an available update is offered in the banner, installs into the portable i
     assert.match(banner, /Stelvane Prompter 1\.2\.0 is ready to install\./);
     await app.driver.executeScript(`[...document.querySelectorAll('.banner--update button')].find((b) => b.textContent === 'Install and restart').click()`);
 
-    const started = path.join(install.root, 'current', 'started');
-    for (let i = 0; i < 200 && !existsSync(started); i += 1) await sleep(100);
-    const [program, ...args] = (await readFile(started, 'utf8')).trim().split('\n');
-    assert.equal(program, path.join(install.root, 'current', 'stelvane-prompter'));
+    // The new version starts from `current` (the old one let go of the single-instance
+    // guard first, or the new one would only knock) and then removes the old version,
+    // which stayed until now.
+    const program = path.join(install.root, 'versions', '1.2.0', 'stelvane-prompter');
+    let state;
+    for (let i = 0; i < 300; i += 1) {
+      state = await installState(install.root);
+      if (state.versions.length === 1 && runningFrom(profile, program).length > 0) break;
+      await sleep(100);
+    }
+    assert.deepEqual(state, { current: 'versions/1.2.0', versions: ['1.2.0'] });
+    const [pid] = runningFrom(profile, program);
+    assert.ok(pid, 'the new version is running');
+    const args = readFileSync(`/proc/${pid}/cmdline`, 'latin1').split('\0');
     assert.ok(args.includes('--update-endpoint'), args.join(' '));
-    // The old version stays until the new one has started (and tidies it).
-    assert.deepEqual(await installState(install.root), { current: 'versions/1.2.0', versions: ['1.1.0', '1.2.0'] });
   } finally {
     await app.quit();
     await profile.dispose();
