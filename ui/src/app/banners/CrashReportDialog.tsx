@@ -36,7 +36,7 @@ export function CrashReportDialog({ report, onClose, onDiscard, openUrl = openIn
   return (
     <DialogFrame
       title={t('crash.title')}
-      width="wide"
+      className="crash-report"
       onClose={onClose}
       footer={
         <>
