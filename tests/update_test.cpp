@@ -245,6 +245,11 @@ TEST(PortableInstall, SwapsCurrentToTheNewVersionAndKeepsTheRunningOne) {
   EXPECT_EQ(entries(dir / "versions"), (std::vector<std::string>{"1.1.0", "1.2.0"}));
   EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"current", "versions"}));
 
+  // Installing it again (the restart did not happen) leaves it as it is.
+  const auto again = update::install_portable(dir.path(), "1.2.0", "other program", unpack_program);
+  ASSERT_TRUE(again.ok()) << again.error();
+  EXPECT_EQ(read_file(update::current_program(dir.path())), "new program");
+
   // Once 1.2.0 has started, the old version goes.
   update::remove_old_versions(dir.path());
   EXPECT_EQ(entries(dir / "versions"), (std::vector<std::string>{"1.2.0"}));

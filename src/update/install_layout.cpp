@@ -53,14 +53,16 @@ base::Status install_portable(const fs::path& root, std::string_view version,
   if (!safe_folder_name(version)) return base::Error{"update version is not a folder name"};
   const fs::path versions = root / "versions";
   if (!writable(root) || !writable(versions)) return base::Error{std::string(kNotWritable)};
+  const fs::path target = versions / std::string(version);
+  std::error_code error;
+  // Installed before, and the restart into it did not happen: it is in place.
+  if (fs::equivalent(root / "current", target, error)) return base::success();
 
   // 1. The tarball and its unpacked folder are scratch entries until renamed.
-  const fs::path target = versions / std::string(version);
   const fs::path tarball = scratch_beside(versions / "package.tar.gz");
   if (const auto error = base::write_file_atomically(tarball, package))
     return base::Error{"cannot write the update package: " + error.message()};
   const fs::path unpacked = scratch_beside(target);
-  std::error_code error;
   fs::create_directory(unpacked, error);
   if (error) {
     fs::remove(tarball, error);
@@ -76,7 +78,8 @@ base::Status install_portable(const fs::path& root, std::string_view version,
   if (::access((unpacked / std::string(kExecutableName)).c_str(), X_OK) != 0)
     return give_up(base::Error{"the update package holds no program"});
 
-  // 2. The new version's folder: a leftover of an earlier try gives way.
+  // 2. The new version's folder: a leftover of an earlier try (not current,
+  // see above) gives way.
   fs::remove_all(target, error);
   fs::rename(unpacked, target, error);
   if (error) return give_up(failure("cannot place the update", error));
