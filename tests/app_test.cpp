@@ -95,3 +95,18 @@ TEST(Options, ReadsTheCommandLine) {
   std::array<char*, 1> unknown{e.data()};
   EXPECT_EQ(app::parse_options(unknown).error, "unknown option: --bogus");
 }
+
+TEST(Options, ReadsTheUpdaterTestSettings) {
+  std::string a = "--update-endpoint", b = "http://127.0.0.1:9/latest.json",
+              c = "--update-public-key=dW50cnVzdGVk", d = "--update-public-key";
+  std::array<char*, 3> given{a.data(), b.data(), c.data()};
+  const auto parsed = app::parse_options(given);
+  EXPECT_FALSE(parsed.error);
+  EXPECT_EQ(parsed.options.update_endpoint, "http://127.0.0.1:9/latest.json");
+  EXPECT_EQ(parsed.options.update_public_key, "dW50cnVzdGVk");
+
+  std::array<char*, 1> missing{d.data()};
+  EXPECT_EQ(app::parse_options(missing).error, "--update-public-key needs a key");
+  std::array<char*, 0> none{};
+  EXPECT_FALSE(app::parse_options(none).options.update_endpoint);
+}

@@ -23,3 +23,6 @@ export const LIBRARY_DATABASE = valueIn(
   /\bkDatabaseName\s*=\s*"([^"]+)"/,
   'the library database name (kDatabaseName)',
 );
+
+/** The code repository whose new-issue form a crash report opens. */
+export const REPOSITORY_URL = valueIn('CMakeLists.txt', /^set\(SP_REPOSITORY_URL\s+"([^"]+)"/m, 'SP_REPOSITORY_URL');

@@ -1,7 +1,7 @@
 import react from '@vitejs/plugin-react';
 import { defineConfig } from 'vitest/config';
 
-import { APP_IDENTIFIER, LIBRARY_DATABASE } from './buildConfig.js';
+import { APP_IDENTIFIER, LIBRARY_DATABASE, REPOSITORY_URL } from './buildConfig.js';
 
 export default defineConfig({
   plugins: [react()],
@@ -10,6 +10,7 @@ export default defineConfig({
   define: {
     __SP_APP_IDENTIFIER__: JSON.stringify(APP_IDENTIFIER),
     __SP_LIBRARY_DATABASE__: JSON.stringify(LIBRARY_DATABASE),
+    __SP_REPOSITORY_URL__: JSON.stringify(REPOSITORY_URL),
   },
   build: {
     outDir: 'dist',

@@ -11,6 +11,8 @@
 #include "db/migrations.h"
 #include "export/commands.h"
 #include "shell/event_loop.h"
+#include "shell/main_thread.h"
+#include "shell/opener.h"
 #include "shell/paths.h"
 #include "shell/process.h"
 #include "shell/ui_files.h"
@@ -22,6 +24,14 @@ namespace {
 std::filesystem::path resource_folder() {
   const auto executable = shell::executable_path();
   return executable ? executable->parent_path() : std::filesystem::current_path();
+}
+
+// Unpacks an update's tarball with the system's tar (an argument vector,
+// never a shell line).
+std::optional<std::string> unpack_with_tar(const std::filesystem::path& tarball,
+                                           const std::filesystem::path& into) {
+  return shell::run_program(
+      "tar", {"-x", "-z", "--no-same-owner", "-f", tarball.string(), "-C", into.string()});
 }
 
 }  // namespace
@@ -52,8 +62,8 @@ Application::Start Application::build() {
                         {config::kDatabaseName, db::library_migrations()}});
   database_->register_commands(router_);
 
-  // 3. Process restart, file dialogs, the web-address opener, and the shell's
-  // own facilities (application, windows, events).
+  // 3. Process restart, file dialogs, the web-address opener, the updater and
+  // the shell's own facilities (application, windows, events).
   web_ = std::make_unique<shell::WebContext>(
       options_.ui_dir ? shell::directory_ui_files(*options_.ui_dir) : shell::embedded_ui_files(),
       options_.automation);
@@ -64,6 +74,8 @@ Application::Start Application::build() {
   register_app_commands(router_);
   register_window_commands(router_, *windows_);
   register_event_commands(router_, bridge_);
+  updater_ = std::make_unique<update::Updater>(make_updater());
+  updater_->register_commands(router_);
 
   // 4. The voice service state.
   voice_ = std::make_unique<voice::Service>(bridge_, pool_, resource_folder());
@@ -73,6 +85,7 @@ Application::Start Application::build() {
   register_command_table();
 
   windows_->open(main_window_plan());
+  updater_->tidy_install();
   stop_signals_ = std::make_unique<shell::StopSignals>([this] { shut_down(); });
   return Start::Running;
 }
@@ -111,10 +124,39 @@ void Application::bring_main_to_front() {
   main->focus();
 }
 
-std::optional<std::string> Application::restart() {
+update::Updater Application::make_updater() {
+  update::UpdaterSettings settings{
+      options_.update_endpoint.value_or(config::kUpdaterEndpoint),
+      options_.update_public_key.value_or(config::kUpdaterPublicKey),
+      options_.update_endpoint.has_value(),
+      config::kVersion,
+      shell::executable_path().value_or(std::filesystem::path()),
+      shell::data_folder(config::kIdentifier).value_or(std::filesystem::temp_directory_path()) /
+          "updates"};
+  update::UpdaterPlatform platform{
+      [this](std::filesystem::path program, const ipc::Reply& reply) {
+        shell::run_on_main([this, program = std::move(program), reply] {
+          if (const auto error = restart(program)) return reply.fail(*error);
+          reply.ok();
+        });
+      },
+      [this](std::string window, std::filesystem::path package, const ipc::Reply& reply) {
+        shell::run_on_main([this, window = std::move(window), package = std::move(package), reply] {
+          if (const auto error = shell::open_with_default_program(windows_->find(window), package))
+            return reply.fail("cannot open the update package: " + *error);
+          reply.ok();
+        });
+      },
+      unpack_with_tar};
+  return update::Updater(std::move(settings), std::move(platform), pool_);
+}
+
+std::optional<std::string> Application::restart(std::optional<std::filesystem::path> program) {
   // The new process must find the guard free, or it would only knock on ours.
   instance_.reset();
-  if (const auto error = shell::start_program_again(arguments_)) {
+  const auto error =
+      program ? shell::start_program(*program, arguments_) : shell::start_program_again(arguments_);
+  if (error) {
     auto claim =
         shell::SingleInstance::claim(config::kIdentifier, [this] { bring_main_to_front(); });
     instance_ = std::move(claim.guard);

@@ -1,5 +1,6 @@
 #pragma once
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "shell/single_instance.h"
 #include "shell/stop_signals.h"
 #include "shell/web_context.h"
+#include "update/updater.h"
 #include "voice/service.h"
 
 namespace app {
@@ -47,13 +49,17 @@ class Application {
 
  private:
   void bring_main_to_front();
-  std::optional<std::string> restart();
+  // Starts `program` (by default this one again) and ends this process.
+  std::optional<std::string> restart(std::optional<std::filesystem::path> program = {});
+  update::Updater make_updater();
   void set_up();
   void register_command_table();
 
   Options options_;
   std::vector<std::string> arguments_;
   ipc::Router router_;
+  // Declared before the pool so the pool's queued work finishes first.
+  std::unique_ptr<update::Updater> updater_;
   ipc::BlockingPool pool_;
   crash::Settings crash_settings_;
   std::unique_ptr<shell::SingleInstance> instance_;

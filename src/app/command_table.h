@@ -26,8 +26,11 @@ inline constexpr std::array kCommandTable = {
     CommandRight{"dialog:open", Reach::MainWindow},
     CommandRight{"dialog:save", Reach::MainWindow},
     CommandRight{"opener:open_url", Reach::MainWindow},
-    // the process and crash reports
+    // the process, updates and crash reports
     CommandRight{"process:restart", Reach::MainWindow},
+    CommandRight{"update:check", Reach::MainWindow},
+    CommandRight{"update:install", Reach::MainWindow},
+    CommandRight{"update:open_package", Reach::MainWindow},
     CommandRight{"crash_enabled", Reach::MainWindow},
     CommandRight{"crash_set_enabled", Reach::MainWindow},
     CommandRight{"crash_pending", Reach::MainWindow},

@@ -4,24 +4,46 @@
 
 namespace app {
 
+namespace {
+
+// An option with a value, given as "--name VALUE" or "--name=VALUE". Answers
+// whether `arguments[i]` is that option; moves `i` past a separate value.
+bool valued_option(std::span<char* const> arguments, std::size_t& i, std::string_view name,
+                   std::string_view what, std::optional<std::string>& value,
+                   std::optional<std::string>& error) {
+  const std::string_view argument = arguments[i];
+  if (argument == name) {
+    if (i + 1 == arguments.size()) {
+      error = std::string(name) + " needs " + std::string(what);
+    } else {
+      value = arguments[++i];
+    }
+    return true;
+  }
+  const std::string prefix = std::string(name) + "=";
+  if (!argument.starts_with(prefix)) return false;
+  value = std::string(argument.substr(prefix.size()));
+  return true;
+}
+
+}  // namespace
+
 ParsedOptions parse_options(std::span<char* const> arguments) {
   ParsedOptions parsed;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
+    std::optional<std::string> ui_dir;
     if (argument == "--automation") {
       parsed.options.automation = true;
-    } else if (argument == "--ui-dir") {
-      if (i + 1 == arguments.size()) {
-        parsed.error = "--ui-dir needs a folder";
-        return parsed;
-      }
-      parsed.options.ui_dir = arguments[++i];
-    } else if (argument.starts_with("--ui-dir=")) {
-      parsed.options.ui_dir = argument.substr(std::string_view("--ui-dir=").size());
-    } else {
+    } else if (valued_option(arguments, i, "--ui-dir", "a folder", ui_dir, parsed.error)) {
+      if (ui_dir) parsed.options.ui_dir = *ui_dir;
+    } else if (!valued_option(arguments, i, "--update-endpoint", "an address",
+                              parsed.options.update_endpoint, parsed.error) &&
+               !valued_option(arguments, i, "--update-public-key", "a key",
+                              parsed.options.update_public_key, parsed.error)) {
       parsed.error = "unknown option: " + std::string(argument);
-      return parsed;
     }
+    if (parsed.error) return parsed;
   }
   return parsed;
 }

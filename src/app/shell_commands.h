@@ -23,6 +23,17 @@
 //   event:emit                 {event: text, payload?: any}         -> null; every listening window
 //   gets it
 //
+// Updates (update/updater.h). Network and disk work run off the main thread; failures are
+// one text per reason: "update server cannot be reached: <detail>", "update signature does not
+// verify", "update is signed with another key", "update is not signed", "update is not newer
+// than this version", "no update package for this platform", "install folder is not writable".
+//   update:check               {}  -> {available: false}
+//                                  | {available: true, version, notes, kind: "portable"|"system"}
+//   update:install             {}  -> null, then the new version starts in place of this one
+//                                     (portable installs only; run the leave steps first)
+//   update:open_package        {}  -> null once the verified system package is open in the
+//                                     system's software installer (system installs)
+//
 // Window operations act on the window `label` names, by default the calling one; a
 // window other than the main one may act on itself only:
 //   window:show                {label?}                             -> null

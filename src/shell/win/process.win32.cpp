@@ -34,23 +34,49 @@ std::optional<std::filesystem::path> executable_path() {
   return std::filesystem::path(buffer);
 }
 
-std::optional<std::string> start_program_again(const std::vector<std::string>& arguments) {
-  const auto executable = executable_path();
-  if (!executable) return "the program's own file cannot be found";
-  std::wstring command_line = quoted(executable->wstring());
+// Creates the process; the caller owns both handles in `process`.
+static std::optional<std::string> create_process(const std::filesystem::path& program,
+                                                 const std::vector<std::string>& arguments,
+                                                 PROCESS_INFORMATION& process) {
+  std::wstring command_line = quoted(program.wstring());
   for (const auto& argument : arguments) {
     const std::filesystem::path wide(std::u8string(argument.begin(), argument.end()));
     command_line += L" " + quoted(wide.wstring());
   }
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessW(executable->c_str(), command_line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+  if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0, nullptr,
                       nullptr, &startup, &process)) {
     return "error " + std::to_string(GetLastError());
   }
+  return std::nullopt;
+}
+
+std::optional<std::string> start_program_again(const std::vector<std::string>& arguments) {
+  const auto executable = executable_path();
+  if (!executable) return "the program's own file cannot be found";
+  return start_program(*executable, arguments);
+}
+
+std::optional<std::string> start_program(const std::filesystem::path& program,
+                                         const std::vector<std::string>& arguments) {
+  PROCESS_INFORMATION process{};
+  if (auto error = create_process(program, arguments, process)) return error;
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
+  return std::nullopt;
+}
+
+std::optional<std::string> run_program(const std::filesystem::path& program,
+                                       const std::vector<std::string>& arguments) {
+  PROCESS_INFORMATION process{};
+  if (auto error = create_process(program, arguments, process)) return error;
+  CloseHandle(process.hThread);
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hProcess);
+  if (code != 0) return "ended with exit code " + std::to_string(code);
   return std::nullopt;
 }
 

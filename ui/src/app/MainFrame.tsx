@@ -1,10 +1,13 @@
 import './MainFrame.css';
 
 import { appStore } from './appStore';
+import { CrashBanner } from './banners/CrashBanner';
+import { UpdateBanner } from './banners/UpdateBanner';
 import { ConfirmDialog } from './dialogs/ConfirmDialog';
 import { dialogComponent } from './dialogs/dialogRegistry';
 import { EditorArea } from './editor/EditorArea';
 import { PrompterLayer } from './frame/PrompterLayer';
+import { leaveSafely } from './frame/mainWindowGuards';
 import { Toast } from './frame/Toast';
 import { ScriptList } from './library/ScriptList';
 import { Sidebar } from './library/Sidebar';
@@ -21,6 +24,8 @@ export function MainFrame() {
 
   return (
     <div className="main-frame">
+      <UpdateBanner leave={leaveSafely} />
+      <CrashBanner />
       <main className="main-frame__work">
         <Sidebar />
         <ScriptList />

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
-import { describe, expect, it, vi } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 
-import { createErrorRecorder, errorDetails, installErrorRecording } from './errorRecording';
+import { createErrorRecorder, errorDetails, installErrorRecording, recordRelayedErrors, relayToMainWindow } from './errorRecording';
 
 describe('errorDetails', () => {
   it.each([
@@ -33,5 +33,39 @@ describe('error recording', () => {
     installErrorRecording(window, createErrorRecorder(send));
     window.dispatchEvent(new ErrorEvent('error', { message: 'Script error.' }));
     expect(send).toHaveBeenCalledWith('Script error.');
+  });
+});
+
+describe('errors of the overlay window', () => {
+  afterEach(() => {
+    delete window.__SHELL__;
+  });
+
+  it('reach the crash store through the main window, once per overlay run', async () => {
+    // One fake shell for both windows: what the overlay emits, the main window hears.
+    const handlers: ((event: { payload: unknown }) => void)[] = [];
+    const recorded: unknown[] = [];
+    window.__SHELL__ = {
+      isDesktopShell: true,
+      window: 'main',
+      invoke: async (cmd, args) => {
+        recorded.push([cmd, args]);
+        return null;
+      },
+      listen: async (_event, handler) => {
+        handlers.push(handler);
+        return () => {};
+      },
+      emit: (event, payload) => {
+        if (event === 'interface-error') for (const handler of handlers) handler({ payload });
+      },
+    };
+    await recordRelayedErrors();
+    const overlayRecorder = createErrorRecorder(relayToMainWindow);
+    overlayRecorder(new TypeError('overlay broke'));
+    overlayRecorder(new Error('and again'));
+    await Promise.resolve();
+    expect(recorded).toHaveLength(1);
+    expect(recorded[0]).toEqual(['crash_record', { details: expect.stringMatching(/^TypeError: overlay broke\n/) }]);
   });
 });

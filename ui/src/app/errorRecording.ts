@@ -1,4 +1,4 @@
-import { invoke } from '../shell/bridge';
+import { emit, invoke, listen } from '../shell/bridge';
 
 /** The text a crash report carries for one interface failure. */
 export function errorDetails(failure: unknown): string {
@@ -33,4 +33,24 @@ export function createErrorRecorder(
 export function installErrorRecording(target: Window, record: RecordInterfaceError): void {
   target.addEventListener('error', (event) => record(event.error ?? event.message));
   target.addEventListener('unhandledrejection', (event) => record(event.reason));
+}
+
+/**
+ * The overlay window may not write crash reports: its recorder hands the
+ * details to the main window as an application event instead.
+ */
+export function relayToMainWindow(details: string): Promise<void> {
+  return emit('interface-error', { details });
+}
+
+/**
+ * The main window records what other windows relay. Each of them relays at
+ * most its own first error, so this cannot loop or flood.
+ */
+export function recordRelayedErrors(
+  send: (details: string) => Promise<unknown> = (details) => invoke('crash_record', { details }),
+): Promise<() => void> {
+  return listen('interface-error', ({ details }) => {
+    send(details).catch(() => {});
+  });
 }

@@ -3,7 +3,7 @@ import { createRoot, type Root } from 'react-dom/client';
 import { systemLanguage } from '../i18n';
 import { listen } from '../shell/bridge';
 import { attachDatabase } from '../shell/database';
-import { createErrorRecorder, installErrorRecording } from './errorRecording';
+import { createErrorRecorder, installErrorRecording, recordRelayedErrors, relayToMainWindow } from './errorRecording';
 import { MainFrame } from './MainFrame';
 import { overlayScriptId } from './overlayRoute';
 import { appStore } from './appStore';
@@ -22,13 +22,14 @@ import { StartupError } from './StartupError';
  * screen; nothing in the library has been touched by then.
  */
 export async function startInterface(host: Window, container: HTMLElement): Promise<Root> {
-  const record = createErrorRecorder();
+  const overlay = overlayScriptId(host.location.hash) !== null;
+  const record = createErrorRecorder(overlay ? relayToMainWindow : undefined);
   installErrorRecording(host, record);
   applyUiTheme('dark');
   const root = createRoot(container);
 
   try {
-    if (overlayScriptId(host.location.hash) !== null) {
+    if (overlay) {
       await attachDatabase();
       return root;
     }
@@ -44,6 +45,7 @@ export async function startInterface(host: Window, container: HTMLElement): Prom
   }
   installKeyHandling(host);
   installDropGuard(host);
+  void recordRelayedErrors();
   void installSafeClose();
   // The overlay window's prompter writes presets through its own store.
   void listen('script-preset-changed', () => appStore.getState().bump('presetChanged'));

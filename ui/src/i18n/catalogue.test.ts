@@ -42,7 +42,9 @@ const EXPECTED_KEYS: Record<string, string> = {
     'exported_one exported_other exportFailed',
   settings: 'title language languageAuto theme dark light defaults about shortcuts',
   about: 'title version madeBy website check checking upToDate available install installing offline privacy',
-  update: 'banner later',
+  update:
+    'banner later openPackage refused.badSignature refused.wrongKey refused.unsigned refused.downgrade ' +
+    'refused.noPackage refused.notWritable refused.notUpdatable',
   prompter:
     'play pause exit mode speed wpm minutes finishIn elapsed remaining live locked lock lockedBlocked settings ' +
     'finished manualHint hotkeysFailed speedUp speedDown',
@@ -62,7 +64,7 @@ const EXPECTED_KEYS: Record<string, string> = {
     'stopTest meterHint micFailed desktopOnly unavailable pressPlay state.following state.silent state.lost',
   onboarding:
     'title step skip back next langTitle langHint micTitle micHint micPrivacy sampleTitle sampleHint openSample',
-  crash: 'banner view discard send title explain settingTitle setting settingHint',
+  crash: 'banner view discard copy send title explain settingTitle setting settingHint',
 };
 
 const expectedKeys = Object.entries(EXPECTED_KEYS)

@@ -166,6 +166,16 @@ export const en = {
   update: {
     banner: 'Stelvane Prompter {{version}} is ready to install.',
     later: 'Later',
+    openPackage: 'Open in Software Install',
+    refused: {
+      badSignature: "The update wasn't installed: its signature doesn't match the download.",
+      wrongKey: "The update wasn't installed: it isn't signed by Stelvane.",
+      unsigned: "The update wasn't installed: it isn't signed.",
+      downgrade: "The update wasn't installed: it isn't newer than this version.",
+      noPackage: 'There is no update for this kind of computer yet.',
+      notWritable: "The update wasn't installed: the app's folder can't be changed.",
+      notUpdatable: "This copy of Stelvane Prompter wasn't installed, so it can't update itself.",
+    },
   },
   prompter: {
     play: 'Play',
@@ -313,6 +323,7 @@ export const en = {
     openSample: 'Open the sample script',
   },
   crash: {
+    copy: 'Copy',
     banner: 'Stelvane Prompter ran into a problem last time. A crash report was saved on this computer.',
     view: 'View report',
     discard: 'Discard',

@@ -163,6 +163,16 @@ export const es: Catalogue = {
   update: {
     banner: 'Stelvane Prompter {{version}} está listo para instalarse.',
     later: 'Más tarde',
+    openPackage: 'Abrir en Instalar software',
+    refused: {
+      badSignature: 'No se instaló la actualización: su firma no coincide con la descarga.',
+      wrongKey: 'No se instaló la actualización: no está firmada por Stelvane.',
+      unsigned: 'No se instaló la actualización: no está firmada.',
+      downgrade: 'No se instaló la actualización: no es más nueva que esta versión.',
+      noPackage: 'Todavía no hay una actualización para este tipo de ordenador.',
+      notWritable: 'No se instaló la actualización: no se puede cambiar la carpeta de la app.',
+      notUpdatable: 'Esta copia de Stelvane Prompter no se instaló, así que no puede actualizarse sola.',
+    },
   },
   prompter: {
     play: 'Reproducir',
@@ -310,6 +320,7 @@ export const es: Catalogue = {
     openSample: 'Abrir el guion de ejemplo',
   },
   crash: {
+    copy: 'Copiar',
     banner: 'Stelvane Prompter tuvo un problema la última vez. Se guardó un informe de error en este ordenador.',
     view: 'Ver el informe',
     discard: 'Descartar',

@@ -58,6 +58,13 @@ export interface CrashReport {
   text: string;
 }
 
+/** How this copy was installed: a folder the updater replaces, or a system package. */
+export type UpdateInstallKind = 'portable' | 'system';
+
+export type UpdateCheck =
+  | { available: false }
+  | { available: true; version: string; notes: string; kind: UpdateInstallKind };
+
 export interface Microphone {
   id: string;
   name: string;
@@ -98,6 +105,12 @@ export interface Commands {
 
   'app:version': { args: NoArgs; result: string };
   'process:restart': { args: NoArgs; result: null };
+  /** Asks the release manifest (15 s at most); fails with the reason, e.g. "update server cannot be reached: …". */
+  'update:check': { args: NoArgs; result: UpdateCheck };
+  /** Downloads, verifies and installs into the portable install, then the new version starts in place of this one. */
+  'update:install': { args: NoArgs; result: null };
+  /** System installs: opens the verified package in the system's software installer. */
+  'update:open_package': { args: NoArgs; result: null };
   /** A single path, a list of paths when `multiple`, or null when cancelled. */
   'dialog:open': { args: { options?: OpenDialogOptions }; result: string | string[] | null };
   'dialog:save': { args: { options?: SaveDialogOptions }; result: string | null };
@@ -153,6 +166,11 @@ export interface Events {
   'overlay-closed': null;
   /** A window wrote a script's preset; editors showing its reading time read it again. */
   'script-preset-changed': null;
+  /**
+   * The first interface error of a window that may not write crash reports
+   * itself (the overlay); the main window records it.
+   */
+  'interface-error': { details: string };
 }
 
 export type EventName = keyof Events;

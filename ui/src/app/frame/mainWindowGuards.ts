@@ -60,6 +60,16 @@ export async function installSafeClose(store: AppStore = appStore): Promise<void
 }
 
 export async function closeSafely(store: AppStore = appStore): Promise<void> {
+  await leaveSafely(store);
+  await closeWindow();
+}
+
+/**
+ * The leave steps before the process ends (a close, an update restarting
+ * the program): the last edit and its version saved, the overlay closed.
+ * A failing step does not stop the others.
+ */
+export async function leaveSafely(store: AppStore = appStore): Promise<void> {
   try {
     await store.getState().leaveEditor();
   } catch (failure) {
@@ -69,7 +79,6 @@ export async function closeSafely(store: AppStore = appStore): Promise<void> {
     await closeWindow('overlay');
     await overlayGone(store, OVERLAY_CLOSE_WAIT_MS);
   }
-  await closeWindow();
 }
 
 function overlayGone(store: AppStore, waitMs: number): Promise<void> {
