@@ -183,7 +183,9 @@ async function endProfileProcesses(profile) {
  * another copy of the executable (or a launcher that runs one).
  */
 export async function startApp(profile, { args = [], binary = EXECUTABLE } = {}) {
-  const session = await startDriver(profile.env, { binary, args: ['--automation', ...args] });
+  // The update check 5 s after start asks a closed local port, never the real server.
+  const endpoint = args.includes('--update-endpoint') ? [] : ['--update-endpoint', 'http://127.0.0.1:9/latest.json'];
+  const session = await startDriver(profile.env, { binary, args: ['--automation', ...endpoint, ...args] });
   const { driver } = session;
   await driver.wait(async () => (await driver.executeScript('return document.readyState')) === 'complete', 20000);
   return {
