@@ -72,6 +72,7 @@ Application::Start Application::build() {
   register_opener_commands(router_, *windows_);
   register_app_commands(router_);
   register_window_commands(router_, *windows_);
+  register_overlay_commands(router_, *windows_, bridge_);
   register_event_commands(router_, bridge_);
 
   // 4. The voice service state.

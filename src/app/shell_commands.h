@@ -44,6 +44,24 @@
 // window:intercept_close        {label?, intercept: flag} -> null; while on, closing the
 //                               window only emits "window-close-requested" {label}
 // window:close                  {label?} -> null (closes, even when intercepted)
+// window:outer_position         {label?} -> {x, y} of the frame, physical pixels
+// window:outer_size             {label?} -> {width, height} of the frame, physical pixels
+// window:scale_factor           {label?} -> physical pixels per logical pixel (whole)
+// window:set_position           {label?, x: integer, y: integer} -> null (physical pixels)
+// window:set_size               {label?, width: integer, height: integer} -> null
+// window:set_ignore_cursor      {label?, ignore: flag} -> null; while on, clicks go through
+//                               the window to whatever is beneath
+// window:start_move_drag        {label?} -> null; the window manager moves the window
+//                               with the mouse button held in it; fails when none is held
+// window:start_resize_drag      {label?, edge: "North" | "NorthEast" | "East" | "SouthEast" |
+//                               "South" | "SouthWest" | "West" | "NorthWest"} -> null, as above
+// monitor:list                  {} -> [{x, y, width, height, scale, primary}], physical pixels
+//
+// The camera overlay, opened by the main window only:
+// window:open_overlay           {scriptId?: text, title?: text} -> "opened", or "focused" when
+//                               it is open already. Loads the route "#overlay/<id>" in a
+//                               hidden window its document places and shows. Fails (and emits
+//                               "overlay-closed") when there is no monitor.
 namespace app {
 
 void register_app_commands(ipc::Router& router);
@@ -53,6 +71,7 @@ void register_dialog_commands(ipc::Router& router, const WindowSet& windows);
 void register_opener_commands(ipc::Router& router, const WindowSet& windows);
 void register_window_commands(ipc::Router& router, const WindowSet& windows);
 void register_event_commands(ipc::Router& router, shell::Bridge& bridge);
+void register_overlay_commands(ipc::Router& router, WindowSet& windows, shell::Bridge& bridge);
 void register_global_shortcut_commands(ipc::Router& router, shell::GlobalShortcuts& shortcuts);
 
 }  // namespace app

@@ -81,6 +81,19 @@ export interface VoiceStartArgs {
   noiseSuppression?: boolean;
 }
 
+/** One monitor in physical pixels, with its whole-number scale factor. */
+export interface MonitorInfo {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+  scale: number;
+  primary: boolean;
+}
+
+/** The edge or corner a system resize drag pulls. */
+export type ResizeEdge = 'North' | 'NorthEast' | 'East' | 'SouthEast' | 'South' | 'SouthWest' | 'West' | 'NorthWest';
+
 /** Window operations act on the calling window unless `label` names another. */
 interface WindowTarget {
   label?: string;
@@ -120,6 +133,37 @@ export interface Commands {
   'window:intercept_close': { args: WindowTarget & { intercept: boolean }; result: null };
   'window:close': { args: WindowTarget; result: null };
   'window:is_minimized': { args: WindowTarget; result: boolean };
+  /** The frame's top-left corner in physical pixels. */
+  'window:outer_position': { args: WindowTarget; result: { x: number; y: number } };
+  /** The frame's size in physical pixels. */
+  'window:outer_size': { args: WindowTarget; result: { width: number; height: number } };
+  /** Physical pixels per logical pixel of the window's monitor (a whole number). */
+  'window:scale_factor': { args: WindowTarget; result: number };
+  /** Moves the frame's top-left corner to whole physical pixels. */
+  'window:set_position': { args: WindowTarget & { x: number; y: number }; result: null };
+  /** Resizes to whole physical pixels (at least 1). */
+  'window:set_size': { args: WindowTarget & { width: number; height: number }; result: null };
+  /** While on, clicks pass through the window to whatever is beneath it. */
+  'window:set_ignore_cursor': { args: WindowTarget & { ignore: boolean }; result: null };
+  /**
+   * The window manager moves the window with the mouse button that is held
+   * in it (call it from a pointerdown); fails with "no mouse button is held
+   * in the window" once it is up.
+   */
+  'window:start_move_drag': { args: WindowTarget; result: null };
+  /** As `window:start_move_drag`, resizing from `edge`. */
+  'window:start_resize_drag': { args: WindowTarget & { edge: ResizeEdge }; result: null };
+  /** Every monitor, in the window system's order. */
+  'monitor:list': { args: NoArgs; result: MonitorInfo[] };
+  /**
+   * Main window only. Opens the camera overlay hidden on the route
+   * "#overlay/<URI-encoded scriptId>" ("#overlay" without one); its document
+   * places and shows it. Answers 'focused' when it is open already. Fails
+   * (and emits "overlay-closed") when there is no monitor; an overlay whose
+   * document cannot load is destroyed and "overlay-closed" emitted. After the
+   * main window closes, an overlay still open is destroyed 1500 ms later.
+   */
+  'window:open_overlay': { args: { scriptId?: string; title?: string }; result: 'opened' | 'focused' };
   'window:is_fullscreen': { args: WindowTarget; result: boolean };
 
   /**
