@@ -100,6 +100,26 @@ test('a combination held by another program fails with its name; unregistering f
     await after.release();
   }));
 
+test('a window that closes leaves none of its combinations grabbed', TIMEOUT, () =>
+  withLibrary(async (app) => {
+    const { driver } = app;
+    const main = await driver.getWindowHandle();
+    assert.equal((await app.invoke('window:open_overlay', {})).ok, true);
+    let overlay;
+    await driver.wait(async () => (overlay = (await driver.getAllWindowHandles()).find((h) => h !== main)) !== undefined, 10000);
+    await driver.switchTo().window(overlay);
+    await driver.wait(async () => (await driver.executeScript('return document.readyState')) === 'complete', 10000);
+    assert.deepEqual(await app.invoke('global_shortcut:register', { accelerator: ACCELERATOR }), { ok: true, value: null });
+    assert.equal((await grabElsewhere(app.profile.env)).answer, 'refused', 'the overlay holds it');
+
+    await driver.switchTo().window(main);
+    assert.deepEqual(await app.invoke('window:close', { label: 'overlay' }), { ok: true, value: null });
+    await driver.wait(async () => (await driver.getAllWindowHandles()).length === 1, 5000);
+    const after = await grabElsewhere(app.profile.env);
+    assert.equal(after.answer, 'grabbed', 'released with its window');
+    await after.release();
+  }));
+
 test('content protection is refused as unsupported, and says so up front', TIMEOUT, () =>
   withLibrary(async (app) => {
     assert.deepEqual(await app.invoke('window:content_protection_supported', {}), { ok: true, value: false });
