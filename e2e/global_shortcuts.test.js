@@ -71,6 +71,18 @@ test('a hotkey pressed in another program reaches the window that registered it:
         { accelerator: ACCELERATOR, state: 'released' },
       ]);
       assert.equal(await run('xdotool', ['getactivewindow', 'getwindowname'], profile.env), 'sp-other-program');
+
+      // Held past the repeat delay: presses may repeat, the release comes once, at the end.
+      await driver.executeScript('window.hotkeyEvents = []');
+      await run('xdotool', ['keydown', 'ctrl+alt+p'], profile.env);
+      await sleep(1500);
+      await run('xdotool', ['keyup', 'ctrl+alt+p'], profile.env);
+      await driver.wait(() => driver.executeScript(`return window.hotkeyEvents.some((e) => e.state === 'released')`), 5000);
+      await sleep(300);
+      const held = await driver.executeScript('return window.hotkeyEvents.map((e) => e.state)');
+      assert.equal(held.at(-1), 'released');
+      assert.deepEqual(held.slice(0, -1).filter((state) => state !== 'pressed'), [], held.join());
+      assert.ok(held.length > 2, 'the repeated presses arrive too');
     } finally {
       other.kill();
     }
