@@ -210,7 +210,9 @@ void register_overlay_commands(ipc::Router& router, WindowSet& windows, shell::B
   router.add("window:open_overlay", [&windows, &bridge](const Args& args, const Reply& reply) {
     const auto script_id = args.optional_text("scriptId").value_or("");
     if (script_id.size() > 200) args.fail("scriptId", "is longer than 200 characters");
-    const auto title = args.optional_text("title").value_or(config::kProductName);
+    // Never the main window's title, which names it to the window manager.
+    const auto title =
+        args.optional_text("title").value_or(std::string(config::kProductName) + " overlay");
     if (shell::Window* open = windows.find(kOverlayWindow)) {
       open->focus();
       return reply.ok("focused");

@@ -58,7 +58,8 @@
 // monitor:list                  {} -> [{x, y, width, height, scale, primary}], physical pixels
 //
 // The camera overlay, opened by the main window only:
-// window:open_overlay           {scriptId?: text, title?: text} -> "opened", or "focused" when
+// window:open_overlay           {scriptId?: text, title?: text (default "Stelvane Prompter
+//                               overlay")} -> "opened", or "focused" when
 //                               it is open already. Loads the route "#overlay/<id>" in a
 //                               hidden window its document places and shows. Fails (and emits
 //                               "overlay-closed") when there is no monitor.
