@@ -128,24 +128,91 @@ test('the overlay opens once, hidden on its route, borderless, above the others,
     assert.equal((await driver.getAllWindowHandles()).length, 2, 'still one overlay');
   }));
 
-// Clicks synthesised with xdotool do not reach the web views on the test
-// display (neither window's page nor its widget sees them), so click-through
-// is checked where X decides who gets the pointer: the window's input shape.
-test('click-through empties the window\'s input shape, and turning it off restores it', TIMEOUT, () =>
+test('click-through lets an xdotool click reach the window beneath, and turning it off takes clicks again', TIMEOUT, () =>
   withBarePage(async (app) => {
     const { driver, profile } = app;
-    await openOverlay(app);
+    const { main: mainHandle, overlay: overlayHandle } = await openOverlay(app);
+    await driver.switchTo().window(mainHandle);
+    const main = (await app.invoke('window:outer_position', {})).value;
+    await driver.switchTo().window(overlayHandle);
+    // Over the main window's page, well below its title bar.
+    await app.invoke('window:set_position', { x: main.x + 100, y: main.y + 150 });
     await app.invoke('window:set_size', { width: 500, height: 120 });
     await app.invoke('window:show', {});
-    await driver.wait(async () => (await windowId(profile)) !== null, 5000);
+    await driver.wait(async () => (await app.invoke('window:outer_position', {})).value?.y === main.y + 150, 5000);
     const id = await windowId(profile);
     const inputRectangles = async () => Number(await run('python3', [path.join(import.meta.dirname, 'input_shape.py'), id], profile.env));
 
+    const clickAt = async () => {
+      await run('xdotool', ['mousemove', String(main.x + 300), String(main.y + 200)], profile.env);
+      await sleep(200);
+      await run('xdotool', ['click', '1'], profile.env);
+      await sleep(300);
+    };
+    const presses = async (handle) => {
+      await driver.switchTo().window(handle);
+      return driver.executeScript('return window.presses.splice(0)');
+    };
+
     assert.equal(await inputRectangles(), 1, 'the whole window takes the pointer');
+    await clickAt();
+    assert.deepEqual(await presses(overlayHandle), ['#overlay/a%20b%2Fc']);
+    assert.deepEqual(await presses(mainHandle), []);
+
+    await driver.switchTo().window(overlayHandle);
     assert.deepEqual(await app.invoke('window:set_ignore_cursor', { ignore: true }), { ok: true, value: null });
-    await driver.wait(async () => (await inputRectangles()) === 0, 5000, 'clicks pass through');
+    assert.equal(await inputRectangles(), 0, 'an empty input shape');
+    await clickAt();
+    assert.deepEqual(await presses(mainHandle), ['main']);
+    assert.deepEqual(await presses(overlayHandle), []);
+
     await app.invoke('window:set_ignore_cursor', { ignore: false });
-    await driver.wait(async () => (await inputRectangles()) === 1, 5000, 'clicks are taken again');
+    assert.equal(await inputRectangles(), 1);
+    await clickAt();
+    assert.deepEqual(await presses(overlayHandle), ['#overlay/a%20b%2Fc']);
+  }));
+
+test('a press held in the overlay hands it to the window manager, which moves and resizes the window with the pointer', TIMEOUT, () =>
+  withBarePage(async (app) => {
+    const { driver, profile } = app;
+    await openOverlay(app);
+    await app.invoke('window:set_position', { x: 200, y: 100 });
+    await app.invoke('window:set_size', { width: 500, height: 120 });
+    await app.invoke('window:show', {});
+    await driver.wait(async () => (await app.invoke('window:outer_position', {})).value?.x === 200, 5000);
+
+    const xdotool = (...args) => run('xdotool', args, profile.env);
+    await xdotool('mousemove', '300', '150');
+    await sleep(200);
+    await xdotool('mousedown', '1');
+    await sleep(300);
+    assert.deepEqual(await app.invoke('window:start_move_drag', {}), { ok: true, value: null });
+    for (const [x, y] of [[350, 200], [400, 250], [420, 270]]) {
+      await sleep(150);
+      await xdotool('mousemove', String(x), String(y));
+    }
+    await sleep(200);
+    await xdotool('mouseup', '1');
+    await driver.wait(async () => (await app.invoke('window:outer_position', {})).value?.x === 320, 5000);
+    assert.deepEqual((await app.invoke('window:outer_position', {})).value, { x: 320, y: 220 });
+    // The press went to the window manager with the drag: nothing is held any more.
+    assert.deepEqual(await app.invoke('window:start_move_drag', {}), { ok: false, error: 'no mouse button is held in the window' });
+
+    // From the bottom-right corner (now at 820, 340), the window manager resizes it.
+    await xdotool('mousemove', '816', '336');
+    await sleep(200);
+    await xdotool('mousedown', '1');
+    await sleep(300);
+    assert.deepEqual(await app.invoke('window:start_resize_drag', { edge: 'SouthEast' }), { ok: true, value: null });
+    for (const [x, y] of [[850, 360], [900, 380], [916, 386]]) {
+      await sleep(150);
+      await xdotool('mousemove', String(x), String(y));
+    }
+    await sleep(200);
+    await xdotool('mouseup', '1');
+    await driver.wait(async () => (await app.invoke('window:outer_size', {})).value?.width === 600, 5000);
+    assert.deepEqual((await app.invoke('window:outer_size', {})).value, { width: 600, height: 170 });
+    assert.deepEqual((await app.invoke('window:outer_position', {})).value, { x: 320, y: 220 }, 'the top-left corner stays');
   }));
 
 test('closing the main window ends the process even while the overlay stays open', TIMEOUT, () =>
