@@ -52,10 +52,10 @@ TEST(CommandTable, TheMainWindowMayCallEverything) {
 }
 
 TEST(CommandTable, TheOverlayIsRefusedWhatItDoesNotNeedAndNothingRuns) {
-  const std::string_view refused[] = {"write_text_file", "export_scripts",    "dialog:open",
-                                      "dialog:save",     "opener:open_url",   "process:restart",
-                                      "crash_enabled",   "crash_set_enabled", "crash_pending",
-                                      "crash_discard",   "crash_record"};
+  const std::string_view refused[] = {
+      "write_text_file", "export_scripts",  "dialog:open",   "dialog:save",
+      "opener:open_url", "process:restart", "crash_enabled", "crash_set_enabled",
+      "crash_pending",   "crash_discard",   "crash_record",  "window:open_overlay"};
   TableRouter table;
   for (const auto command : refused) {
     const auto [ok, value] = table.call("overlay", command);
@@ -64,10 +64,21 @@ TEST(CommandTable, TheOverlayIsRefusedWhatItDoesNotNeedAndNothingRuns) {
   }
   EXPECT_TRUE(table.ran.empty());
 
-  const std::string_view allowed[] = {"sql:load",       "sql:execute",  "sql:select",
-                                      "sql:batch",      "voice_start",  "voice_stop",
-                                      "voice_set_gate", "window:close", "window:set_focus",
-                                      "event:emit",     "app:version"};
+  const std::string_view allowed[] = {"sql:load",
+                                      "sql:execute",
+                                      "sql:select",
+                                      "sql:batch",
+                                      "voice_start",
+                                      "voice_stop",
+                                      "voice_set_gate",
+                                      "window:close",
+                                      "window:set_focus",
+                                      "event:emit",
+                                      "app:version",
+                                      "monitor:list",
+                                      "window:set_ignore_cursor",
+                                      "window:start_resize_drag",
+                                      "global_shortcut:register"};
   for (const auto command : allowed) EXPECT_TRUE(table.call("overlay", command).first) << command;
   EXPECT_EQ(table.ran.size(), std::size(allowed));
 }

@@ -59,9 +59,24 @@ inline constexpr std::array kCommandTable = {
     CommandRight{"window:set_fullscreen", Reach::MainAndOverlay},
     CommandRight{"window:is_fullscreen", Reach::MainAndOverlay},
     CommandRight{"window:set_resizable", Reach::MainAndOverlay},
+    CommandRight{"window:content_protection_supported", Reach::MainAndOverlay},
     CommandRight{"window:set_content_protected", Reach::MainAndOverlay},
     CommandRight{"window:intercept_close", Reach::MainAndOverlay},
     CommandRight{"window:close", Reach::MainAndOverlay},
+    CommandRight{"window:outer_position", Reach::MainAndOverlay},
+    CommandRight{"window:outer_size", Reach::MainAndOverlay},
+    CommandRight{"window:scale_factor", Reach::MainAndOverlay},
+    CommandRight{"window:set_position", Reach::MainAndOverlay},
+    CommandRight{"window:set_size", Reach::MainAndOverlay},
+    CommandRight{"window:set_ignore_cursor", Reach::MainAndOverlay},
+    CommandRight{"window:start_move_drag", Reach::MainAndOverlay},
+    CommandRight{"window:start_resize_drag", Reach::MainAndOverlay},
+    CommandRight{"monitor:list", Reach::MainAndOverlay},
+    // the overlay is opened from the main window only
+    CommandRight{"window:open_overlay", Reach::MainWindow},
+    // global hotkeys of the prompter, in either window
+    CommandRight{"global_shortcut:register", Reach::MainAndOverlay},
+    CommandRight{"global_shortcut:unregister_all", Reach::MainAndOverlay},
 };
 
 // May the window labelled `window` call `command`? The main window: any

@@ -1,5 +1,6 @@
 #include "app/shell_commands.h"
 
+#include <cstdint>
 #include <string>
 
 #include "app/command_table.h"
@@ -39,6 +40,23 @@ shell::Window& target(const Caller& caller, const Args& args, const WindowSet& w
   shell::Window* window = windows.find(chosen);
   if (!window) args.fail("label", "names no open window: '" + chosen + "'");
   return *window;
+}
+
+// A window coordinate or extent in physical pixels: whole, and within what
+// any screen could show.
+int pixels(const Args& args, std::string_view key, int least) {
+  constexpr std::int64_t kMost = 1 << 16;
+  const auto value = args.integer(key);
+  if (value < least || value > kMost) {
+    args.fail(key, "must be from " + std::to_string(least) + " to " + std::to_string(kMost) +
+                       ", got " + std::to_string(value));
+  }
+  return static_cast<int>(value);
+}
+
+Json monitor_record(const shell::Monitor& m) {
+  return {{"x", m.x},           {"y", m.y},         {"width", m.width},
+          {"height", m.height}, {"scale", m.scale}, {"primary", m.primary}};
 }
 
 bool valid_event_name(std::string_view name) {
@@ -129,14 +147,99 @@ void register_window_commands(ipc::Router& router, const WindowSet& windows) {
       [](const Args& a, shell::Window& w) { w.set_fullscreen(a.flag("fullscreen")); });
   act("window:set_resizable",
       [](const Args& a, shell::Window& w) { w.set_resizable(a.flag("resizable")); });
-  act("window:set_content_protected",
-      [](const Args& a, shell::Window& w) { w.set_content_protected(a.flag("protected")); });
   act("window:intercept_close",
       [](const Args& a, shell::Window& w) { w.intercept_close(a.flag("intercept")); });
   act("window:close", [](const Args&, shell::Window& w) { w.close(); });
   add("window:is_minimized", [](const Args&, shell::Window& w) { return Json(w.is_minimized()); });
   add("window:is_fullscreen",
       [](const Args&, shell::Window& w) { return Json(w.is_fullscreen()); });
+  act("window:set_position", [](const Args& a, shell::Window& w) {
+    w.set_position({pixels(a, "x", -(1 << 16)), pixels(a, "y", -(1 << 16))});
+  });
+  act("window:set_size", [](const Args& a, shell::Window& w) {
+    w.set_size({pixels(a, "width", 1), pixels(a, "height", 1)});
+  });
+  act("window:set_ignore_cursor",
+      [](const Args& a, shell::Window& w) { w.set_ignore_cursor(a.flag("ignore")); });
+  add("window:outer_position", [](const Args&, shell::Window& w) {
+    const auto at = w.outer_position();
+    return Json{{"x", at.x}, {"y", at.y}};
+  });
+  add("window:outer_size", [](const Args&, shell::Window& w) {
+    const auto size = w.outer_size();
+    return Json{{"width", size.width}, {"height", size.height}};
+  });
+  add("window:scale_factor", [](const Args&, shell::Window& w) { return Json(w.scale_factor()); });
+  // Drags answer at once; the window manager then follows the held button.
+  const auto drag = [&](std::string name,
+                        std::function<base::Status(const Args&, shell::Window&)> start) {
+    router.add(std::move(name), [&windows, start = std::move(start)](
+                                    const Caller& caller, const Args& args, const Reply& reply) {
+      const auto started = start(args, target(caller, args, windows));
+      if (!started.ok()) return reply.fail(started.error());
+      reply.ok();
+    });
+  };
+  drag("window:start_move_drag", [](const Args&, shell::Window& w) { return w.start_move_drag(); });
+  drag("window:start_resize_drag", [](const Args& a, shell::Window& w) {
+    const auto edge = shell::edge_named(a.text("edge"));
+    if (!edge) {
+      a.fail("edge",
+             "must be North, NorthEast, East, SouthEast, South, SouthWest, West or NorthWest");
+    }
+    return w.start_resize_drag(*edge);
+  });
+  router.add("monitor:list", [](const Args&, const Reply& reply) {
+    Json monitors = Json::array();
+    for (const auto& monitor : shell::list_monitors()) monitors.push_back(monitor_record(monitor));
+    reply.ok(monitors);
+  });
+  router.add("window:set_content_protected",
+             [&windows](const Caller& caller, const Args& args, const Reply& reply) {
+               shell::Window& window = target(caller, args, windows);
+               const auto done = window.set_content_protected(args.flag("protected"));
+               if (!done.ok()) return reply.fail(done.error());
+               reply.ok();
+             });
+  router.add("window:content_protection_supported", [](const Args&, const Reply& reply) {
+    reply.ok(shell::Window::content_protection_supported());
+  });
+}
+
+void register_overlay_commands(ipc::Router& router, WindowSet& windows, shell::Bridge& bridge) {
+  router.add("window:open_overlay", [&windows, &bridge](const Args& args, const Reply& reply) {
+    const auto script_id = args.optional_text("scriptId").value_or("");
+    if (script_id.size() > 200) args.fail("scriptId", "is longer than 200 characters");
+    // Never the main window's title, which names it to the window manager.
+    const auto title =
+        args.optional_text("title").value_or(std::string(config::kProductName) + " overlay");
+    if (shell::Window* open = windows.find(kOverlayWindow)) {
+      open->focus();
+      return reply.ok("focused");
+    }
+    if (shell::list_monitors().empty()) {
+      bridge.emit("overlay-closed", nullptr);
+      return reply.fail("window:open_overlay: there is no monitor to show the overlay on");
+    }
+    windows.open(overlay_window_plan(script_id, title));
+    reply.ok("opened");
+  });
+}
+
+void register_global_shortcut_commands(ipc::Router& router, shell::GlobalShortcuts& shortcuts) {
+  // Commands are handled one after another on the main thread, so a
+  // registration and a later unregistration always take effect in that order.
+  router.add("global_shortcut:register",
+             [&shortcuts](const Caller& caller, const Args& args, const Reply& reply) {
+               const auto done = shortcuts.add(caller.window, args.text("accelerator"));
+               if (!done.ok()) return reply.fail("global_shortcut:register: " + done.error());
+               reply.ok();
+             });
+  router.add("global_shortcut:unregister_all",
+             [&shortcuts](const Caller& caller, const Args&, const Reply& reply) {
+               shortcuts.remove_all(caller.window);
+               reply.ok();
+             });
 }
 
 void register_event_commands(ipc::Router& router, shell::Bridge& bridge) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <functional>
 
 namespace shell {
@@ -7,5 +8,7 @@ namespace shell {
 // and the web engine. Callable from any thread; even from the main thread the
 // task runs later, never inside the caller.
 void run_on_main(std::function<void()> task);
+// Queues a task for the main thread to run once `delay` has passed.
+void run_on_main_after(std::chrono::milliseconds delay, std::function<void()> task);
 
 }  // namespace shell

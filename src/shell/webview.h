@@ -13,6 +13,8 @@ struct WebViewOptions {
   std::string label;  // the window's label, as the document sees it in __SHELL__.window
   std::string uri;    // an address of the application's origin
   bool controlled_by_automation = false;
+  // Off: files dropped on the window are not taken at all.
+  bool accept_file_drops = true;
 };
 
 // The web view filling one window: loads the interface, carries the command
@@ -28,6 +30,8 @@ class WebView {
   const std::string& label() const;
   // The document called window.close(), or a WebDriver session ended.
   void on_close_requested(std::function<void()> callback);
+  // The first document could not be loaded.
+  void on_start_failed(std::function<void()> callback);
 
   struct Impl;
   Impl& impl() const { return *impl_; }

@@ -99,8 +99,35 @@ gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
 }
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto& impl = *static_cast<WebView::Impl*>(data);
   // Answers still pending belong to the document that is being replaced.
-  if (event == WEBKIT_LOAD_COMMITTED) static_cast<WebView::Impl*>(data)->pending->clear();
+  if (event == WEBKIT_LOAD_COMMITTED) impl.pending->clear();
+  if (event == WEBKIT_LOAD_FINISHED) impl.started = true;
+}
+
+// A refused or replaced navigation also ends in "load-failed"; only a first
+// document that could not load at all is a failed start.
+gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer data) {
+  auto& impl = *static_cast<WebView::Impl*>(data);
+  const bool cancelled =
+      g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+      error->domain == WEBKIT_POLICY_ERROR;
+  if (impl.started || cancelled) return FALSE;
+  std::fprintf(stderr, "Stelvane Prompter: the %s window's document did not load: %s\n",
+               impl.label.c_str(), error->message);
+  if (impl.start_failed) impl.start_failed();
+  return FALSE;
+}
+
+// The press a system move or resize drag starts from, kept until released.
+gboolean on_button(GtkWidget*, GdkEventButton* event, gpointer data) {
+  auto& window = *static_cast<WebView::Impl*>(data)->window_impl;
+  if (event->type == GDK_BUTTON_PRESS) {
+    window.press = Window::Impl::Press{event->button, event->x_root, event->y_root, event->time};
+  } else if (event->type == GDK_BUTTON_RELEASE) {
+    window.press.reset();
+  }
+  return FALSE;  // the document gets the press as usual
 }
 
 void on_close(WebKitWebView*, gpointer data) {
@@ -163,6 +190,7 @@ void on_destroy(GtkWidget*, gpointer data) { static_cast<WebView::Impl*>(data)->
 
 WebView::WebView(Window& window, WebContext& context, Bridge& bridge, const WebViewOptions& options)
     : impl_(std::make_unique<Impl>(bridge, options.label)) {
+  impl_->window_impl = &window.impl();
   impl_->channel = bridge.open(options.label);
   impl_->content.reset(webkit_user_content_manager_new());
   WebKitUserContentManager* content = impl_->content.get();
@@ -196,6 +224,15 @@ WebView::WebView(Window& window, WebContext& context, Bridge& bridge, const WebV
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, context.automation());
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), impl_.get());
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), impl_.get());
+  g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), impl_.get());
+  g_signal_connect(view, "button-press-event", G_CALLBACK(on_button), impl_.get());
+  g_signal_connect(view, "button-release-event", G_CALLBACK(on_button), impl_.get());
+  // WebKitGTK has no zoom keys of its own, so nothing turns them off here.
+  if (!options.accept_file_drops) gtk_drag_dest_unset(widget);
+  if (window.impl().transparent) {
+    const GdkRGBA clear{0, 0, 0, 0};
+    webkit_web_view_set_background_color(view, &clear);
+  }
   g_signal_connect(view, "close", G_CALLBACK(on_close), impl_.get());
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_gone), impl_.get());
   g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
@@ -217,6 +254,10 @@ const std::string& WebView::label() const { return impl_->label; }
 
 void WebView::on_close_requested(std::function<void()> callback) {
   impl_->close_requested = std::move(callback);
+}
+
+void WebView::on_start_failed(std::function<void()> callback) {
+  impl_->start_failed = std::move(callback);
 }
 
 }  // namespace shell

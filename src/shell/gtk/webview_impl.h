@@ -10,6 +10,7 @@
 
 #include "shell/bridge.h"
 #include "shell/gtk/gobject_ptr.h"
+#include "shell/gtk/window_impl.h"
 #include "shell/webview.h"
 
 namespace shell {
@@ -47,6 +48,9 @@ struct WebView::Impl {
   gtk::GObjectPtr<WebKitUserContentManager> content;
   std::shared_ptr<PendingReplies> pending = std::make_shared<PendingReplies>();
   std::function<void()> close_requested;
+  std::function<void()> start_failed;
+  bool started = false;                 // the first document has loaded
+  Window::Impl* window_impl = nullptr;  // the window it fills, which outlives it
 };
 
 }  // namespace shell

@@ -1,5 +1,7 @@
 #include <gtk/gtk.h>
 
+#include <algorithm>
+
 #include "shell/gtk/window_impl.h"
 
 namespace shell {
@@ -26,7 +28,49 @@ void on_destroy(GtkWidget*, gpointer data) {
   impl.notify(WindowEvent::Destroyed);
 }
 
+// Without a compositor an RGBA visual would show garbage behind the
+// document; the window stays opaque and the interface draws its own panel.
+void use_rgba_visual(Window::Impl& impl) {
+  GdkScreen* screen = gtk_widget_get_screen(impl.widget);
+  GdkVisual* rgba = gdk_screen_get_rgba_visual(screen);
+  if (!rgba || !gdk_screen_is_composited(screen)) return;
+  gtk_widget_set_visual(impl.widget, rgba);
+  gtk_widget_set_app_paintable(impl.widget, TRUE);
+  impl.transparent = true;
+}
+
+GdkWindowEdge gdk_edge(Edge edge) {
+  switch (edge) {
+    case Edge::North: return GDK_WINDOW_EDGE_NORTH;
+    case Edge::NorthEast: return GDK_WINDOW_EDGE_NORTH_EAST;
+    case Edge::East: return GDK_WINDOW_EDGE_EAST;
+    case Edge::SouthEast: return GDK_WINDOW_EDGE_SOUTH_EAST;
+    case Edge::South: return GDK_WINDOW_EDGE_SOUTH;
+    case Edge::SouthWest: return GDK_WINDOW_EDGE_SOUTH_WEST;
+    case Edge::West: return GDK_WINDOW_EDGE_WEST;
+    case Edge::NorthWest: return GDK_WINDOW_EDGE_NORTH_WEST;
+  }
+  return GDK_WINDOW_EDGE_SOUTH_EAST;
+}
+
+constexpr const char* kNoButtonHeld = "no mouse button is held in the window";
+
 }  // namespace
+
+std::vector<Monitor> list_monitors() {
+  std::vector<Monitor> monitors;
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return monitors;
+  for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
+    GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+    GdkRectangle area{};
+    gdk_monitor_get_geometry(monitor, &area);
+    const int scale = gdk_monitor_get_scale_factor(monitor);
+    monitors.push_back({area.x * scale, area.y * scale, area.width * scale, area.height * scale,
+                        scale, gdk_monitor_is_primary(monitor) != FALSE});
+  }
+  return monitors;
+}
 
 void Window::Impl::notify(WindowEvent event) {
   if (const auto found = callbacks.find(event); found != callbacks.end() && found->second)
@@ -45,6 +89,9 @@ Window::Window(const WindowOptions& options) : impl_(std::make_unique<Impl>()) {
     geometry.min_height = options.min_height;
     gtk_window_set_geometry_hints(window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
   }
+  gtk_window_set_decorated(window, options.decorated);
+  gtk_window_set_keep_above(window, options.keep_above);
+  if (options.transparent) use_rgba_visual(*impl_);
   g_signal_connect(widget, "delete-event", G_CALLBACK(on_delete), impl_.get());
   g_signal_connect(widget, "window-state-event", G_CALLBACK(on_state), impl_.get());
   g_signal_connect(widget, "destroy", G_CALLBACK(on_destroy), impl_.get());
@@ -94,7 +141,94 @@ void Window::set_resizable(bool resizable) {
   if (auto* window = impl_->window()) gtk_window_set_resizable(window, resizable);
 }
 
-void Window::set_content_protected(bool) {}
+int Window::scale_factor() const {
+  return impl_->widget ? gtk_widget_get_scale_factor(impl_->widget) : 1;
+}
+
+// GDK counts in logical pixels; the frame extents include the window
+// manager's frame where there is one.
+Point Window::outer_position() const {
+  auto* window = impl_->window();
+  if (!window) return {};
+  const int scale = scale_factor();
+  if (GdkWindow* gdk = gtk_widget_get_window(impl_->widget);
+      gdk && gtk_widget_get_mapped(impl_->widget)) {
+    GdkRectangle frame{};
+    gdk_window_get_frame_extents(gdk, &frame);
+    return {frame.x * scale, frame.y * scale};
+  }
+  int x = 0;
+  int y = 0;
+  gtk_window_get_position(window, &x, &y);
+  return {x * scale, y * scale};
+}
+
+Size Window::outer_size() const {
+  auto* window = impl_->window();
+  if (!window) return {};
+  const int scale = scale_factor();
+  if (GdkWindow* gdk = gtk_widget_get_window(impl_->widget);
+      gdk && gtk_widget_get_mapped(impl_->widget)) {
+    GdkRectangle frame{};
+    gdk_window_get_frame_extents(gdk, &frame);
+    return {frame.width * scale, frame.height * scale};
+  }
+  int width = 0;
+  int height = 0;
+  gtk_window_get_size(window, &width, &height);
+  return {width * scale, height * scale};
+}
+
+void Window::set_position(Point position) {
+  auto* window = impl_->window();
+  if (!window) return;
+  const int scale = scale_factor();
+  gtk_window_move(window, position.x / scale, position.y / scale);
+}
+
+void Window::set_size(Size size) {
+  auto* window = impl_->window();
+  if (!window) return;
+  const int scale = scale_factor();
+  gtk_window_resize(window, std::max(1, size.width / scale), std::max(1, size.height / scale));
+}
+
+void Window::set_ignore_cursor(bool ignore) {
+  if (!impl_->widget) return;
+  // An empty input shape: X delivers the pointer to whatever is beneath.
+  cairo_region_t* nothing = ignore ? cairo_region_create() : nullptr;
+  gtk_widget_input_shape_combine_region(impl_->widget, nothing);
+  if (nothing) cairo_region_destroy(nothing);
+}
+
+base::Status Window::start_move_drag() {
+  auto* window = impl_->window();
+  if (!window || !impl_->press) return base::Error{kNoButtonHeld};
+  const auto press = *impl_->press;
+  impl_->press.reset();  // the window manager takes the button from here
+  gtk_window_begin_move_drag(window, static_cast<gint>(press.button),
+                             static_cast<gint>(press.x_root), static_cast<gint>(press.y_root),
+                             press.time);
+  return base::success();
+}
+
+base::Status Window::start_resize_drag(Edge edge) {
+  auto* window = impl_->window();
+  if (!window || !impl_->press) return base::Error{kNoButtonHeld};
+  const auto press = *impl_->press;
+  impl_->press.reset();
+  gtk_window_begin_resize_drag(window, gdk_edge(edge), static_cast<gint>(press.button),
+                               static_cast<gint>(press.x_root), static_cast<gint>(press.y_root),
+                               press.time);
+  return base::success();
+}
+
+bool Window::content_protection_supported() { return false; }
+
+base::Status Window::set_content_protected(bool on) {
+  if (on) return base::Error{"content protection is not supported on this platform"};
+  return base::success();
+}
 
 void Window::intercept_close(bool on) { impl_->intercept_close = on; }
 

@@ -88,6 +88,19 @@ export interface VoiceStartArgs {
   noiseSuppression?: boolean;
 }
 
+/** One monitor in physical pixels, with its whole-number scale factor. */
+export interface MonitorInfo {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+  scale: number;
+  primary: boolean;
+}
+
+/** The edge or corner a system resize drag pulls. */
+export type ResizeEdge = 'North' | 'NorthEast' | 'East' | 'SouthEast' | 'South' | 'SouthWest' | 'West' | 'NorthWest';
+
 /** Window operations act on the calling window unless `label` names another. */
 interface WindowTarget {
   label?: string;
@@ -123,11 +136,59 @@ export interface Commands {
   'window:unminimize': { args: WindowTarget; result: null };
   'window:set_fullscreen': { args: WindowTarget & { fullscreen: boolean }; result: null };
   'window:set_resizable': { args: WindowTarget & { resizable: boolean }; result: null };
+  /** Whether this platform can keep a window out of screen captures (false on Linux). */
+  'window:content_protection_supported': { args: NoArgs; result: boolean };
+  /**
+   * Keeps the window out of screen captures. Turning it on fails with
+   * "content protection is not supported on this platform" where it is not.
+   */
   'window:set_content_protected': { args: WindowTarget & { protected: boolean }; result: null };
   'window:intercept_close': { args: WindowTarget & { intercept: boolean }; result: null };
   'window:close': { args: WindowTarget; result: null };
   'window:is_minimized': { args: WindowTarget; result: boolean };
+  /** The frame's top-left corner in physical pixels. */
+  'window:outer_position': { args: WindowTarget; result: { x: number; y: number } };
+  /** The frame's size in physical pixels. */
+  'window:outer_size': { args: WindowTarget; result: { width: number; height: number } };
+  /** Physical pixels per logical pixel of the window's monitor (a whole number). */
+  'window:scale_factor': { args: WindowTarget; result: number };
+  /** Moves the frame's top-left corner to whole physical pixels. */
+  'window:set_position': { args: WindowTarget & { x: number; y: number }; result: null };
+  /** Resizes to whole physical pixels (at least 1). */
+  'window:set_size': { args: WindowTarget & { width: number; height: number }; result: null };
+  /** While on, clicks pass through the window to whatever is beneath it. */
+  'window:set_ignore_cursor': { args: WindowTarget & { ignore: boolean }; result: null };
+  /**
+   * The window manager moves the window with the mouse button that is held
+   * in it (call it from a pointerdown); fails with "no mouse button is held
+   * in the window" once it is up.
+   */
+  'window:start_move_drag': { args: WindowTarget; result: null };
+  /** As `window:start_move_drag`, resizing from `edge`. */
+  'window:start_resize_drag': { args: WindowTarget & { edge: ResizeEdge }; result: null };
+  /** Every monitor, in the window system's order. */
+  'monitor:list': { args: NoArgs; result: MonitorInfo[] };
+  /**
+   * Main window only. Opens the camera overlay hidden on the route
+   * "#overlay/<URI-encoded scriptId>" ("#overlay" without one); its document
+   * places and shows it. Answers 'focused' when it is open already. Fails
+   * (and emits "overlay-closed") when there is no monitor; an overlay whose
+   * document cannot load is destroyed and "overlay-closed" emitted. After the
+   * main window closes, an overlay still open is destroyed 1500 ms later.
+   */
+  'window:open_overlay': { args: { scriptId?: string; title?: string }; result: 'opened' | 'focused' };
   'window:is_fullscreen': { args: WindowTarget; result: boolean };
+
+  /**
+   * Grabs a key combination system-wide for the calling window, until it
+   * unregisters or closes. `accelerator` is `comboAccelerator`'s text
+   * ("CommandOrControl+Alt+Space", "Alt+F9", "CommandOrControl+Shift++").
+   * Fails with a text naming it for an unknown key or a combination another
+   * program holds. Its presses and release arrive as "global-shortcut".
+   */
+  'global_shortcut:register': { args: { accelerator: string }; result: null };
+  /** Releases every combination the calling window registered. */
+  'global_shortcut:unregister_all': { args: NoArgs; result: null };
 
   write_text_file: { args: { path: string; contents: string }; result: null };
   /** Answers the number of files written. */
@@ -162,6 +223,12 @@ export interface Events {
   'voice-error': { message: string };
   /** The user asked to close the window `label`, whose close is intercepted. */
   'window-close-requested': { label: string };
+  /**
+   * A registered global shortcut, to the window that registered it: each
+   * press ('pressed' again and again while the key is held and the keyboard
+   * repeats), then one 'released' when the key is up.
+   */
+  'global-shortcut': { accelerator: string; state: 'pressed' | 'released' };
   /** The camera overlay window has closed; sent by the overlay itself. */
   'overlay-closed': null;
   /** A window wrote a script's preset; editors showing its reading time read it again. */
