@@ -46,7 +46,7 @@ export function installDropGuard(host: Window): void {
 }
 
 /**
- * The close button saves first: pending edits and their version, then the
+ * The close button saves first: the open prompter's preset, pending edits and their version, then the
  * overlay window, waited for at most 1.5 s; the window closes even when a
  * step fails.
  */
@@ -60,6 +60,12 @@ export async function installSafeClose(store: AppStore = appStore): Promise<void
 }
 
 export async function closeSafely(store: AppStore = appStore): Promise<void> {
+  // The prompter goes first: its preset write is due, and its hotkeys and microphone must not outlive the window.
+  try {
+    await store.getState().leavePrompter();
+  } catch (failure) {
+    console.error('closing the prompter failed:', failure);
+  }
   try {
     await store.getState().leaveEditor();
   } catch (failure) {
