@@ -108,3 +108,15 @@ export const shellWindow: WindowPort = {
     }
   },
 };
+
+/** The real ports of a window whose store holds the library connection. */
+export function shellPorts(db: () => DatabaseConnection | null, hotkeys: HotkeyPort): PrompterPorts {
+  return {
+    now: () => performance.now(),
+    inShell: isDesktopShell,
+    scripts: databaseScripts(db),
+    voice: shellVoice,
+    hotkeys,
+    window: shellWindow,
+  };
+}

@@ -1,0 +1,144 @@
+// The prompter in the running application: opened with Ctrl+Enter on a
+// script of the real library, driven with keys through WebDriver, its
+// scrolling read from what the web engine lays out and draws.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+import { setTimeout as sleep } from 'node:timers/promises';
+
+import { makeProfile } from './harness.js';
+import { By, Key, until, chord, execute, press, row, startLibrary } from './library.js';
+
+const TIMEOUT = { timeout: 180000 };
+const SCRIPT_ID = '20000000-0000-4000-8000-000000000001';
+// The reader's settings for every test: no countdown, the window left as it is.
+const APPEARANCE = JSON.stringify({ countdownSec: 0, fullscreen: false, hideFromScreenShare: false });
+
+/** Opens the prompter on a script with `body` and its own preset `preset`. */
+async function withPrompter(body, preset, fn, appearance = APPEARANCE) {
+  const profile = await makeProfile();
+  const app = await startLibrary(profile, { 'ui.language': 'en', 'prompter.appearance': appearance });
+  try {
+    const now = Date.now();
+    await execute(
+      app,
+      'INSERT INTO scripts (id, title, body, preset_json, search_text, created_at, updated_at, opened_at) VALUES ($1, $2, $3, $4, $3, $5, $5, $5)',
+      [SCRIPT_ID, 'Prompter test', body, JSON.stringify(preset), now],
+    );
+    await app.driver.navigate().refresh();
+    const { driver } = app;
+    await (await row(driver, 'Prompter test')).click();
+    await chord(driver, [Key.CONTROL], Key.ENTER);
+    await driver.wait(until.elementLocated(By.css('.prompter-layer .prompter-text [data-w]')), 10000);
+    await sleep(500);
+    await fn(app, driver);
+  } finally {
+    await app.quit();
+    await profile.dispose();
+  }
+}
+
+const words = (count) => Array.from({ length: count }, (_, k) => (k % 12 === 11 ? `word${k}.` : `word${k}`)).join(' ');
+const badges = (driver) => driver.executeScript(`return [...document.querySelectorAll('.stage-badge')].map((b) => b.textContent)`);
+const toastText = (driver) => driver.executeScript(`return document.querySelector('.toast-region').textContent`);
+const playLabel = (driver) => driver.executeScript(`return document.querySelector('.stage-button--play').textContent`);
+
+/** Seconds from now until the end badge shows. */
+async function secondsToEnd(driver, limitMs) {
+  const started = Date.now();
+  await driver.wait(async () => (await badges(driver)).some((text) => text.startsWith('End of script')), limitMs);
+  return (Date.now() - started) / 1000;
+}
+
+/** The index of the last word whose top has reached the reading band, and how far its top sits from the band. */
+function wordAtBand(driver, index = null) {
+  return driver.executeScript(
+    `const band = document.querySelector('.stage-band').getBoundingClientRect().top;
+     const all = [...document.querySelectorAll('.prompter-text [data-w]')];
+     const pick = arguments[0] === null
+       ? all.filter((w) => w.getBoundingClientRect().top <= band + 0.5).pop()
+       : all[arguments[0]];
+     return { index: Number(pick.dataset.w), gap: pick.getBoundingClientRect().top - band };`,
+    index,
+  );
+}
+
+test('steady mode reaches the end in the time the speed gives and shows the end badge', TIMEOUT, async () => {
+  // 61 words at 300 wpm: the last word reaches the band after 60 words, 12 s.
+  await withPrompter(words(61), { speedWpm: 300, mode: 'steady', fontSize: 56 }, async (app, driver) => {
+    await press(driver, Key.SPACE);
+    const seconds = await secondsToEnd(driver, 30000);
+    assert.ok(seconds > 10.5 && seconds < 14.5, `ended after ${seconds} s`);
+    assert.deepEqual(await badges(driver), ['End of script — Home to start again']);
+    assert.equal(await playLabel(driver), 'Play');
+    // Restart hides the badge again.
+    await press(driver, Key.HOME);
+    await sleep(300);
+    assert.deepEqual(await badges(driver), []);
+  });
+});
+
+test('timed mode finishes in the set minutes', TIMEOUT, async () => {
+  const appearance = JSON.stringify({ ...JSON.parse(APPEARANCE), timedMinutes: 0.5 });
+  await withPrompter(
+    words(200),
+    { mode: 'timed', fontSize: 56 },
+    async (app, driver) => {
+      await press(driver, Key.SPACE);
+      const seconds = await secondsToEnd(driver, 60000);
+      assert.ok(seconds > 29 && seconds < 32.5, `ended after ${seconds} s`);
+    },
+    appearance,
+  );
+});
+
+test('a larger font keeps the word that was at the band at the band', TIMEOUT, async () => {
+  await withPrompter(words(400), { speedWpm: 400, mode: 'steady', fontSize: 48 }, async (app, driver) => {
+    await press(driver, Key.SPACE);
+    await sleep(6000);
+    await press(driver, Key.SPACE);
+    await sleep(300);
+    const before = await wordAtBand(driver);
+    assert.ok(before.index > 20, `only word ${before.index} reached`);
+    await chord(driver, [Key.CONTROL], '=');
+    await sleep(800);
+    const after = await wordAtBand(driver, before.index);
+    assert.ok(Math.abs(after.gap) <= 1, `word ${before.index} sits ${after.gap} px from the band`);
+    const size = await driver.executeScript(`return getComputedStyle(document.querySelector('.prompter-text')).fontSize`);
+    assert.equal(size, '52px');
+  });
+});
+
+test('while locked only the pass-through keys work; the rest say how to unlock', TIMEOUT, async () => {
+  await withPrompter(words(300), { speedWpm: 140, mode: 'steady' }, async (app, driver) => {
+    await chord(driver, [Key.CONTROL], 'l');
+    await sleep(200);
+    assert.deepEqual(await badges(driver), ['Locked — Ctrl + L to unlock']);
+    await press(driver, Key.ESCAPE);
+    await sleep(200);
+    assert.equal(await toastText(driver), 'Controls are locked. Press Ctrl + L to unlock.');
+    assert.equal(await driver.executeScript(`return document.querySelector('.prompter-layer') !== null`), true);
+    await press(driver, Key.SPACE);
+    await sleep(300);
+    assert.equal(await playLabel(driver), 'Pause');
+    await chord(driver, [Key.CONTROL], 'l');
+    await sleep(200);
+    assert.deepEqual(await badges(driver), []);
+  });
+});
+
+test('Ctrl+L in a 1280×800 window leaves it 1280×800', TIMEOUT, async () => {
+  await withPrompter(words(100), { mode: 'steady' }, async (app, driver) => {
+    await driver.manage().window().setRect({ width: 1280, height: 800 });
+    await sleep(800);
+    const before = await driver.manage().window().getRect();
+    await chord(driver, [Key.CONTROL], 'l');
+    await sleep(800);
+    const locked = await driver.manage().window().getRect();
+    assert.deepEqual([locked.width, locked.height], [before.width, before.height]);
+    assert.deepEqual([before.width, before.height], [1280, 800]);
+    await chord(driver, [Key.CONTROL], 'l');
+    await sleep(800);
+    const unlocked = await driver.manage().window().getRect();
+    assert.deepEqual([unlocked.width, unlocked.height], [1280, 800]);
+  });
+});
