@@ -243,7 +243,7 @@ test('window operations: full screen, resizable, content protection', TIMEOUT, (
     for (const [cmd, args] of [
       ['window:set_resizable', { resizable: false }],
       ['window:set_resizable', { resizable: true }],
-      ['window:set_content_protected', { protected: true }],
+      ['window:set_content_protected', { protected: false }],
       ['window:intercept_close', { intercept: true }],
       ['window:show', {}],
       ['window:set_focus', {}],

@@ -13,6 +13,7 @@
 
 #include "shell/bridge.h"
 #include "shell/content.h"
+#include "shell/gtk/accelerator.h"
 #include "shell/origin.h"
 #include "shell/scheme.h"
 #include "shell/stop_signals.h"
@@ -33,6 +34,55 @@ class FakeFiles final : public shell::UiFiles {
 };
 
 }  // namespace
+
+TEST(Accelerator, TranslatesTheInterfacesCombosToGtkNames) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"CommandOrControl+Alt+Space", "<Control><Alt>space"},
+      {"CommandOrControl+Alt+ArrowUp", "<Control><Alt>Up"},
+      {"Ctrl+Alt+ArrowLeft", "<Control><Alt>Left"},
+      {"Alt+PageDown", "<Alt>Page_Down"},
+      {"Alt+F9", "<Alt>F9"},
+      {"CommandOrControl+F24", "<Control>F24"},
+      {"CommandOrControl+Alt+T", "<Control><Alt>t"},
+      {"Alt+Shift+N", "<Alt><Shift>n"},
+      {"CommandOrControl+=", "<Control>equal"},
+      {"CommandOrControl+-", "<Control>minus"},
+      {"CommandOrControl+,", "<Control>comma"},
+      {"CommandOrControl+Shift++", "<Control><Shift>plus"},
+      {"Alt+7", "<Alt>7"},
+      {"Alt+Enter", "<Alt>Return"},
+      {"Alt+Escape", "<Alt>Escape"},
+      {"Ctrl+\xC3\x91", "<Control>ntilde"},
+      {"+", "plus"},
+  };
+  for (const auto& [accelerator, gtk] : cases) {
+    const auto name = shell::gtk_accelerator_name(accelerator);
+    ASSERT_TRUE(name.ok()) << accelerator << ": " << name.error();
+    EXPECT_EQ(name.value(), gtk) << accelerator;
+  }
+}
+
+TEST(Accelerator, RefusesWhatNamesNoKeyWithATextNamingTheAccelerator) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"", "the accelerator is empty"},
+      {"CommandOrControl+Alt", "accelerator 'CommandOrControl+Alt' has no key"},
+      {"Alt+Bogus", "unknown key 'Bogus' in accelerator 'Alt+Bogus'"},
+      {"Alt+F25", "unknown key 'F25' in accelerator 'Alt+F25'"},
+      {"Alt+F0", "unknown key 'F0' in accelerator 'Alt+F0'"},
+      {"Hyper+P", "unknown modifier 'Hyper' in accelerator 'Hyper+P'"},
+      {"P+Alt", "unknown modifier 'P' in accelerator 'P+Alt'"},
+      {"Alt+Alt+P", "accelerator 'Alt+Alt+P' names a modifier twice"},
+      {"Ctrl+CommandOrControl+P", "accelerator 'Ctrl+CommandOrControl+P' names a modifier twice"},
+      {"Alt++P", "accelerator 'Alt++P' has an empty part"},
+      {"Alt+", "accelerator 'Alt+' has an empty part"},
+      {"Alt+ab", "unknown key 'ab' in accelerator 'Alt+ab'"},
+  };
+  for (const auto& [accelerator, error] : cases) {
+    const auto name = shell::gtk_accelerator_name(accelerator);
+    ASSERT_FALSE(name.ok()) << accelerator << " -> " << name.value();
+    EXPECT_EQ(name.error(), error) << accelerator;
+  }
+}
 
 TEST(Origin, RecognisesOnlyTheApplicationsOwnOrigin) {
   struct Case {
@@ -334,6 +384,22 @@ TEST_F(BridgeFixture, EventsReachListeningDocumentsOnly) {
                   [&](std::string e) { fresh = e; });
   drain();
   EXPECT_FALSE(fresh);  // nothing queued for the new document
+}
+
+TEST_F(BridgeFixture, AnEventForOneWindowReachesOnlyThatWindow) {
+  const auto overlay = bridge->open("overlay");
+  const Json listen = {{"kind", "listen"}, {"event", "global-shortcut"}};
+  send(message(listen));
+  send(message(listen), "app://localhost/", overlay);
+  bridge->emit_to("overlay", "global-shortcut", {{"state", "pressed"}});
+  drain();
+  EXPECT_EQ(send(message({{"kind", "poll"}}), "app://localhost/", overlay)["value"],
+            (Json{{{"event", "global-shortcut"}, {"payload", {{"state", "pressed"}}}}}));
+  std::optional<std::string> main_events;
+  bridge->receive(main, "app://localhost/", message({{"kind", "poll"}}),
+                  [&](std::string e) { main_events = e; });
+  drain();
+  EXPECT_FALSE(main_events);  // nothing for the main window: its poll still waits
 }
 
 // Turns the default main context until `done` or two seconds have passed.

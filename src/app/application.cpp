@@ -52,12 +52,21 @@ Application::Start Application::build() {
                         {config::kDatabaseName, db::library_migrations()}});
   database_->register_commands(router_);
 
-  // 3. Process restart, file dialogs, the web-address opener, and the shell's
-  // own facilities (application, windows, events).
+  // 3. Global shortcuts, process restart, file dialogs, the web-address
+  // opener, and the shell's own facilities (application, windows, events).
+  shortcuts_ = std::make_unique<shell::GlobalShortcuts>(
+      [this](const std::string& owner, const std::string& accelerator, shell::KeyState state) {
+        bridge_.emit_to(owner, "global-shortcut",
+                        {{"accelerator", accelerator},
+                         {"state", state == shell::KeyState::Pressed ? "pressed" : "released"}});
+      });
+  register_global_shortcut_commands(router_, *shortcuts_);
   web_ = std::make_unique<shell::WebContext>(
       options_.ui_dir ? shell::directory_ui_files(*options_.ui_dir) : shell::embedded_ui_files(),
       options_.automation);
   windows_ = std::make_unique<WindowSet>(*web_, bridge_, [] { shell::quit_event_loop(); });
+  // A window that is gone keeps no key grabbed system-wide.
+  windows_->on_closed([this](const std::string& label) { shortcuts_->remove_all(label); });
   register_process_commands(router_, [this] { return restart(); });
   register_dialog_commands(router_, *windows_);
   register_opener_commands(router_, *windows_);

@@ -12,6 +12,7 @@
 #include "ipc/blocking_pool.h"
 #include "ipc/router.h"
 #include "shell/bridge.h"
+#include "shell/global_shortcuts.h"
 #include "shell/single_instance.h"
 #include "shell/stop_signals.h"
 #include "shell/web_context.h"
@@ -60,6 +61,7 @@ class Application {
   std::unique_ptr<db::Facility> database_;
   shell::Bridge bridge_{router_};
   std::unique_ptr<voice::Service> voice_;
+  std::unique_ptr<shell::GlobalShortcuts> shortcuts_;
   std::unique_ptr<shell::WebContext> web_;
   std::unique_ptr<WindowSet> windows_;
   std::unique_ptr<shell::StopSignals> stop_signals_;

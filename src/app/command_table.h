@@ -56,9 +56,13 @@ inline constexpr std::array kCommandTable = {
     CommandRight{"window:set_fullscreen", Reach::MainAndOverlay},
     CommandRight{"window:is_fullscreen", Reach::MainAndOverlay},
     CommandRight{"window:set_resizable", Reach::MainAndOverlay},
+    CommandRight{"window:content_protection_supported", Reach::MainAndOverlay},
     CommandRight{"window:set_content_protected", Reach::MainAndOverlay},
     CommandRight{"window:intercept_close", Reach::MainAndOverlay},
     CommandRight{"window:close", Reach::MainAndOverlay},
+    // global hotkeys of the prompter, in either window
+    CommandRight{"global_shortcut:register", Reach::MainAndOverlay},
+    CommandRight{"global_shortcut:unregister_all", Reach::MainAndOverlay},
 };
 
 // May the window labelled `window` call `command`? The main window: any

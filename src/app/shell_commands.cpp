@@ -129,14 +129,38 @@ void register_window_commands(ipc::Router& router, const WindowSet& windows) {
       [](const Args& a, shell::Window& w) { w.set_fullscreen(a.flag("fullscreen")); });
   act("window:set_resizable",
       [](const Args& a, shell::Window& w) { w.set_resizable(a.flag("resizable")); });
-  act("window:set_content_protected",
-      [](const Args& a, shell::Window& w) { w.set_content_protected(a.flag("protected")); });
   act("window:intercept_close",
       [](const Args& a, shell::Window& w) { w.intercept_close(a.flag("intercept")); });
   act("window:close", [](const Args&, shell::Window& w) { w.close(); });
   add("window:is_minimized", [](const Args&, shell::Window& w) { return Json(w.is_minimized()); });
   add("window:is_fullscreen",
       [](const Args&, shell::Window& w) { return Json(w.is_fullscreen()); });
+  router.add("window:set_content_protected",
+             [&windows](const Caller& caller, const Args& args, const Reply& reply) {
+               shell::Window& window = target(caller, args, windows);
+               const auto done = window.set_content_protected(args.flag("protected"));
+               if (!done.ok()) return reply.fail(done.error());
+               reply.ok();
+             });
+  router.add("window:content_protection_supported", [](const Args&, const Reply& reply) {
+    reply.ok(shell::Window::content_protection_supported());
+  });
+}
+
+void register_global_shortcut_commands(ipc::Router& router, shell::GlobalShortcuts& shortcuts) {
+  // Commands are handled one after another on the main thread, so a
+  // registration and a later unregistration always take effect in that order.
+  router.add("global_shortcut:register",
+             [&shortcuts](const Caller& caller, const Args& args, const Reply& reply) {
+               const auto done = shortcuts.add(caller.window, args.text("accelerator"));
+               if (!done.ok()) return reply.fail("global_shortcut:register: " + done.error());
+               reply.ok();
+             });
+  router.add("global_shortcut:unregister_all",
+             [&shortcuts](const Caller& caller, const Args&, const Reply& reply) {
+               shortcuts.remove_all(caller.window);
+               reply.ok();
+             });
 }
 
 void register_event_commands(ipc::Router& router, shell::Bridge& bridge) {

@@ -48,11 +48,16 @@ shell::Window* WindowSet::find(std::string_view label) const {
   return found == open_.end() ? nullptr : found->second.window.get();
 }
 
+void WindowSet::on_closed(std::function<void(const std::string& label)> callback) {
+  on_closed_ = std::move(callback);
+}
+
 void WindowSet::forget(const std::string& label) {
   const auto found = open_.find(label);
   if (found == open_.end()) return;
   if (label == "main") web_.set_automation_view(nullptr);
   open_.erase(found);
+  if (on_closed_) on_closed_(label);
   if (open_.empty() && on_all_closed_) on_all_closed_();
 }
 

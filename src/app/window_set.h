@@ -34,6 +34,8 @@ class WindowSet {
   // Throws std::logic_error when the label is taken.
   shell::Window& open(const WindowPlan& plan);
   shell::Window* find(std::string_view label) const;
+  // Runs with the label of each window that is gone, before `on_all_closed`.
+  void on_closed(std::function<void(const std::string& label)> callback);
 
  private:
   struct Open {
@@ -45,6 +47,7 @@ class WindowSet {
   shell::WebContext& web_;
   shell::Bridge& bridge_;
   std::function<void()> on_all_closed_;
+  std::function<void(const std::string&)> on_closed_;
   std::map<std::string, Open, std::less<>> open_;
 };
 

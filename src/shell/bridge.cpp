@@ -105,8 +105,11 @@ struct Bridge::Channels {
   std::map<ChannelId, Channel> open;
   ChannelId next = 1;
 
-  void deliver(std::string_view event, const ipc::Json& payload) {
+  // To every window, or to the one labelled `window` when given.
+  void deliver(std::string_view event, const ipc::Json& payload,
+               std::optional<std::string_view> window = std::nullopt) {
     for (auto& [id, channel] : open) {
+      if (window && channel.label != *window) continue;
       if (!channel.listened.contains(event)) continue;
       ipc::Json item = {{"event", std::string(event)}, {"payload", payload}};
       if (channel.waiting) {
@@ -216,6 +219,13 @@ void Bridge::receive(ChannelId id, std::string_view document_uri, std::string_vi
 void Bridge::emit(std::string_view event, const ipc::Json& payload) {
   run_on_main([channels = std::weak_ptr<Channels>(channels_), event = std::string(event), payload] {
     if (const auto live = channels.lock()) live->deliver(event, payload);
+  });
+}
+
+void Bridge::emit_to(std::string_view window, std::string_view event, const ipc::Json& payload) {
+  run_on_main([channels = std::weak_ptr<Channels>(channels_), window = std::string(window),
+               event = std::string(event), payload] {
+    if (const auto live = channels.lock()) live->deliver(event, payload, window);
   });
 }
 

@@ -41,6 +41,8 @@ class Bridge final : public ipc::EventSink {
                Answer answer);
 
   void emit(std::string_view event, const ipc::Json& payload) override;
+  // The event for the window labelled `window` only (if it listens). Any thread.
+  void emit_to(std::string_view window, std::string_view event, const ipc::Json& payload);
 
  private:
   struct Channels;

@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "base/result.h"
+
 namespace shell {
 
 struct WindowOptions {
@@ -36,9 +38,11 @@ class Window {
   void set_fullscreen(bool fullscreen);
   bool is_fullscreen() const;
   void set_resizable(bool resizable);
-  // Linux (X11, Wayland) has no way to keep a window out of screen captures;
-  // the request is accepted and changes nothing there.
-  void set_content_protected(bool on);
+  // Keeping a window out of screen captures needs the window system's help;
+  // X11 and Wayland offer none, so on Linux turning it on fails (and turning
+  // it off, which changes nothing, succeeds).
+  static bool content_protection_supported();
+  base::Status set_content_protected(bool on);
   // While on, a close request (title bar, window manager) only reports
   // WindowEvent::CloseRequested; close() still closes.
   void intercept_close(bool on);

@@ -104,7 +104,12 @@ void Window::set_resizable(bool resizable) {
   gtk_window_set_resizable(window, resizable);
 }
 
-void Window::set_content_protected(bool) {}
+bool Window::content_protection_supported() { return false; }
+
+base::Status Window::set_content_protected(bool on) {
+  if (on) return base::Error{"content protection is not supported on this platform"};
+  return base::success();
+}
 
 void Window::intercept_close(bool on) { impl_->intercept_close = on; }
 

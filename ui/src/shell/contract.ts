@@ -110,11 +110,28 @@ export interface Commands {
   'window:unminimize': { args: WindowTarget; result: null };
   'window:set_fullscreen': { args: WindowTarget & { fullscreen: boolean }; result: null };
   'window:set_resizable': { args: WindowTarget & { resizable: boolean }; result: null };
+  /** Whether this platform can keep a window out of screen captures (false on Linux). */
+  'window:content_protection_supported': { args: NoArgs; result: boolean };
+  /**
+   * Keeps the window out of screen captures. Turning it on fails with
+   * "content protection is not supported on this platform" where it is not.
+   */
   'window:set_content_protected': { args: WindowTarget & { protected: boolean }; result: null };
   'window:intercept_close': { args: WindowTarget & { intercept: boolean }; result: null };
   'window:close': { args: WindowTarget; result: null };
   'window:is_minimized': { args: WindowTarget; result: boolean };
   'window:is_fullscreen': { args: WindowTarget; result: boolean };
+
+  /**
+   * Grabs a key combination system-wide for the calling window, until it
+   * unregisters or closes. `accelerator` is `comboAccelerator`'s text
+   * ("CommandOrControl+Alt+Space", "Alt+F9", "CommandOrControl+Shift++").
+   * Fails with a text naming it for an unknown key or a combination another
+   * program holds. Its presses and release arrive as "global-shortcut".
+   */
+  'global_shortcut:register': { args: { accelerator: string }; result: null };
+  /** Releases every combination the calling window registered. */
+  'global_shortcut:unregister_all': { args: NoArgs; result: null };
 
   write_text_file: { args: { path: string; contents: string }; result: null };
   /** Answers the number of files written. */
@@ -149,6 +166,12 @@ export interface Events {
   'voice-error': { message: string };
   /** The user asked to close the window `label`, whose close is intercepted. */
   'window-close-requested': { label: string };
+  /**
+   * A registered global shortcut, to the window that registered it: each
+   * press ('pressed' again and again while the key is held and the keyboard
+   * repeats), then one 'released' when the key is up.
+   */
+  'global-shortcut': { accelerator: string; state: 'pressed' | 'released' };
   /** The camera overlay window has closed; sent by the overlay itself. */
   'overlay-closed': null;
   /** A window wrote a script's preset; editors showing its reading time read it again. */
