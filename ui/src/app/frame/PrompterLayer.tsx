@@ -1,21 +1,18 @@
 import { useMemo } from 'react';
 import { useStore } from 'zustand';
 
-import { platformOf } from '../../i18n';
-
-import type { PrompterOptions } from '../../prompter/controller/prompterController';
-import { shellPorts, type HotkeyPort } from '../../prompter/controller/ports';
+import type { PrompterController, PrompterOptions } from '../../prompter/controller/prompterController';
+import { shellPorts } from '../../prompter/controller/ports';
 import { PROMPTER_GLOBAL_ACTIONS } from '../../prompter/keymap';
 import { PrompterSettingsPanel } from '../../prompter/panel/PrompterSettingsPanel';
-import type { PrompterController } from '../../prompter/controller/prompterController';
 import { PrompterStage } from '../../prompter/stage/PrompterStage';
+import { useContentProtectionSupport } from '../../prompter/stage/useContentProtectionSupport';
 import { usePrompterController } from '../../prompter/stage/usePrompterController';
 import { useStageWindow } from '../../prompter/stage/useStageWindow';
+import { resumeGlobalHotkeys, suspendGlobalHotkeys } from '../../shell/globalShortcuts';
 import { appStore } from '../appStore';
 
-// Until the core's global-shortcut facility is wired in, the main prompter registers no system-wide keys.
-const noGlobalHotkeys: HotkeyPort = { register: async () => [], unregisterAll: async () => {} };
-const ports = shellPorts(() => appStore.getState().db, noGlobalHotkeys);
+const ports = shellPorts(() => appStore.getState().db);
 
 const close = () => void appStore.getState().setPrompterOpen(false);
 
@@ -25,7 +22,8 @@ export function PrompterLayer() {
   const readingLinePct = appStore((state) => state.appearance.readingLinePct);
   const fullscreen = appStore((state) => state.appearance.fullscreen);
   const hideFromScreenShare = appStore((state) => state.appearance.hideFromScreenShare);
-  useStageWindow(fullscreen, hideFromScreenShare);
+  const contentProtection = useContentProtectionSupport();
+  useStageWindow(fullscreen, contentProtection && hideFromScreenShare);
 
   const options = useMemo<PrompterOptions>(
     () => ({
@@ -39,13 +37,20 @@ export function PrompterLayer() {
   );
   const ctl = usePrompterController(options, appStore, ports);
   if (ctl === null) return null;
-  return <PrompterStage ctl={ctl} layoutKey={readingLinePct} onExit={close} panel={<SettingsPanel ctl={ctl} />} />;
+  return (
+    <PrompterStage
+      ctl={ctl}
+      layoutKey={readingLinePct}
+      onExit={close}
+      panel={<SettingsPanel ctl={ctl} contentProtection={contentProtection} />}
+    />
+  );
 }
 
-// Only Windows can leave a window out of screen capture; elsewhere the option is shown disabled.
-const contentProtection = platformOf() === 'windows';
+/** While a global hotkey is captured, the registered ones let go, so the capture gets the keys. */
+const onCapturingGlobal = (capturing: boolean) => void (capturing ? suspendGlobalHotkeys() : resumeGlobalHotkeys());
 
-function SettingsPanel({ ctl }: { ctl: PrompterController }) {
+function SettingsPanel({ ctl, contentProtection }: { ctl: PrompterController; contentProtection: boolean }) {
   const preset = useStore(ctl.view, (view) => view.preset);
   return (
     <PrompterSettingsPanel
@@ -53,6 +58,7 @@ function SettingsPanel({ ctl }: { ctl: PrompterController }) {
       updatePreset={ctl.updatePreset}
       onClose={() => ctl.setPanelOpen(false)}
       contentProtection={contentProtection}
+      onCapturingGlobal={onCapturingGlobal}
     />
   );
 }

@@ -9,7 +9,8 @@ import { invoke, isDesktopShell, listen, type Unlisten } from '../../shell/bridg
 import type { Events, VoiceStartArgs } from '../../shell/contract';
 import type { DatabaseConnection } from '../../shell/database';
 import type { ScriptLanguage } from '../../script/language';
-import type { ActionId, GlobalAction, GlobalKeymap } from '../keymap';
+import { registerGlobalHotkeys, unregisterGlobalHotkeys } from '../../shell/globalShortcuts';
+import type { GlobalAction, GlobalKeymap } from '../keymap';
 
 export interface LoadedScript {
   body: string;
@@ -34,14 +35,18 @@ export interface VoicePort {
   onError(handler: (error: Events['voice-error']) => void): Promise<Unlisten>;
 }
 
-/** The system-wide hotkeys; the facility itself ignores a held key's repeats unless the action repeats. */
+/**
+ * The system-wide hotkeys. Register and unregister run in one queue, so an
+ * unregister always undoes the registrations asked for before it; a held
+ * key's repeats reach `onAction` only for the repeating actions.
+ */
 export interface HotkeyPort {
   /** Answers the combos that could not be registered. */
   register(
     keymap: GlobalKeymap,
     actions: readonly GlobalAction[],
     onAction: (action: GlobalAction) => void,
-    repeatingActions: readonly ActionId[],
+    repeatingActions: readonly GlobalAction[],
   ): Promise<string[]>;
   unregisterAll(): Promise<void>;
 }
@@ -109,14 +114,19 @@ export const shellWindow: WindowPort = {
   },
 };
 
+export const shellHotkeys: HotkeyPort = {
+  register: registerGlobalHotkeys,
+  unregisterAll: unregisterGlobalHotkeys,
+};
+
 /** The real ports of a window whose store holds the library connection. */
-export function shellPorts(db: () => DatabaseConnection | null, hotkeys: HotkeyPort): PrompterPorts {
+export function shellPorts(db: () => DatabaseConnection | null): PrompterPorts {
   return {
     now: () => performance.now(),
     inShell: isDesktopShell,
     scripts: databaseScripts(db),
     voice: shellVoice,
-    hotkeys,
+    hotkeys: shellHotkeys,
     window: shellWindow,
   };
 }

@@ -39,7 +39,6 @@ import {
 } from '../metrics';
 import { ScrollEngine } from '../scrollEngine';
 import { gateFromSensitivity } from '../voiceGate';
-import { HotkeyQueue } from './hotkeyQueue';
 import type { PrompterPorts } from './ports';
 import { PresetWriter } from './presetWriter';
 import { VoiceRuns } from './voiceRuns';
@@ -58,7 +57,7 @@ export const LOCK_PASS_ACTIONS: ReadonlySet<ActionId> = new Set<ActionId>([
 ]);
 
 /** The only actions a held-down key repeats. */
-export const REPEAT_ACTIONS: readonly ActionId[] = Object.freeze([
+export const REPEAT_ACTIONS: readonly ActionId[] = Object.freeze<ActionId[]>([
   'speedUp',
   'speedDown',
   'pageUp',
@@ -174,7 +173,6 @@ export function createPrompterController(options: PrompterOptions, store: AppSto
   const engine = new ScrollEngine();
   const meter = new LiveWpmMeter();
   const voiceRuns = new VoiceRuns(ports.voice);
-  const hotkeys = new HotkeyQueue(ports.hotkeys);
   const presetWriter = new PresetWriter(async (json) => {
     if (options.scriptId === null) return;
     await ports.scripts.savePreset(options.scriptId, json);
@@ -601,8 +599,9 @@ export function createPrompterController(options: PrompterOptions, store: AppSto
   });
 
   function registerHotkeys(): void {
-    void hotkeys
-      .register(app().globalKeymap, options.globalActions, (action) => dispatch(action), REPEAT_ACTIONS)
+    const repeating = options.globalActions.filter((action) => REPEAT_ACTIONS.includes(action));
+    void ports.hotkeys
+      .register(app().globalKeymap, options.globalActions, (action) => dispatch(action), repeating)
       .then((failed) => {
         if (failed.length === 0 || disposed) return;
         toast(translate('prompter.hotkeysFailed', { combos: failed.map(comboDisplay).join(', ') }));
@@ -649,7 +648,7 @@ export function createPrompterController(options: PrompterOptions, store: AppSto
       for (const unlisten of unlisteners.splice(0)) unlisten();
       stopPlaying();
     }
-    await Promise.all([presetWriter.flush(), hotkeys.close()]);
+    await Promise.all([presetWriter.flush(), ports.hotkeys.unregisterAll()]);
   }
 
   const loading = load().catch((failure: unknown) => {

@@ -14,10 +14,10 @@ async function tryCall<T>(call: () => Promise<T>, fallback: T): Promise<T> {
 
 /**
  * The main window while the stage is open: fullscreen if the reader wants it,
- * left out of screen capture if asked; on close it is resizable again and
- * leaves fullscreen only if it was not fullscreen before.
+ * left out of screen capture while `protect` holds; on close it is resizable
+ * again and leaves fullscreen only if it was not fullscreen before.
  */
-export function useStageWindow(fullscreen: boolean, hideFromScreenShare: boolean): void {
+export function useStageWindow(fullscreen: boolean, protect: boolean): void {
   useEffect(() => {
     if (!isDesktopShell()) return;
     let wasFullscreen = true;
@@ -29,14 +29,14 @@ export function useStageWindow(fullscreen: boolean, hideFromScreenShare: boolean
       void opening.then(async () => {
         await tryCall(() => invoke('window:set_resizable', { resizable: true }), null);
         if (!wasFullscreen) await tryCall(() => invoke('window:set_fullscreen', { fullscreen: false }), null);
-        await tryCall(() => invoke('window:set_content_protected', { protected: false }), null);
       });
     };
     // The fullscreen setting counts at opening only; a change waits for the next opening.
   }, []);
 
   useEffect(() => {
-    if (!isDesktopShell()) return;
-    void tryCall(() => invoke('window:set_content_protected', { protected: hideFromScreenShare }), null);
-  }, [hideFromScreenShare]);
+    if (!isDesktopShell() || !protect) return;
+    void tryCall(() => invoke('window:set_content_protected', { protected: true }), null);
+    return () => void tryCall(() => invoke('window:set_content_protected', { protected: false }), null);
+  }, [protect]);
 }
