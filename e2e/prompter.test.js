@@ -2,20 +2,27 @@
 // script of the real library, driven with keys through WebDriver, its
 // scrolling read from what the web engine lays out and draws.
 import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
 import { test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 
+import { mkdtemp, rm } from 'node:fs/promises';
+import os from 'node:os';
+import path from 'node:path';
+
 import { makeProfile } from './harness.js';
 import { By, Key, until, chord, execute, press, row, startLibrary } from './library.js';
+import { VOICE_DATA, startVirtualMic } from './virtual_mic.js';
 
 const TIMEOUT = { timeout: 180000 };
 const SCRIPT_ID = '20000000-0000-4000-8000-000000000001';
 // The reader's settings for every test: no countdown, the window left as it is.
 const APPEARANCE = JSON.stringify({ countdownSec: 0, fullscreen: false, hideFromScreenShare: false });
 
-/** Opens the prompter on a script with `body` and its own preset `preset`. */
-async function withPrompter(body, preset, fn, appearance = APPEARANCE) {
+/** Opens the prompter on a script with `body` and its own preset `preset`; `env` is added to the application's. */
+async function withPrompter(body, preset, fn, { appearance = APPEARANCE, env = {} } = {}) {
   const profile = await makeProfile();
+  Object.assign(profile.env, env);
   const app = await startLibrary(profile, { 'ui.language': 'en', 'prompter.appearance': appearance });
   try {
     const now = Date.now();
@@ -87,7 +94,7 @@ test('timed mode finishes in the set minutes', TIMEOUT, async () => {
       const seconds = await secondsToEnd(driver, 60000);
       assert.ok(seconds > 29 && seconds < 32.5, `ended after ${seconds} s`);
     },
-    appearance,
+    { appearance },
   );
 });
 
@@ -141,4 +148,35 @@ test('Ctrl+L in a 1280×800 window leaves it 1280×800', TIMEOUT, async () => {
     const unlocked = await driver.manage().window().getRect();
     assert.deepEqual([unlocked.width, unlocked.height], [1280, 800]);
   });
+});
+
+test('a microphone lost while following stops playing and says why', TIMEOUT, async () => {
+  const dir = await mkdtemp(path.join(os.tmpdir(), 'sp-e2e-mic-'));
+  const stopMic = () =>
+    new Promise((resolve) => execFile(path.join(VOICE_DATA, 'virtual_mic.sh'), ['stop', dir], () => resolve()));
+  const { lines, lifeline } = await startVirtualMic(dir);
+  try {
+    const env = Object.fromEntries(lines.trim().split('\n').map((line) => line.split(/=(.*)/s).slice(0, 2)));
+    await withPrompter(
+      'Welcome to the spring concert of the city choir. Tonight we sing music from four centuries.',
+      { mode: 'voice' },
+      async (app, driver) => {
+        await press(driver, Key.SPACE);
+        await driver.wait(async () => (await playLabel(driver)) === 'Pause', 5000);
+        await driver.wait(until.elementLocated(By.css('.voice-badge--silent')), 20000);
+        // The badge shows at once; the core still prepares the run (models, stream) for a moment.
+        await sleep(6000);
+        assert.equal(await playLabel(driver), 'Pause', `the run did not start: ${await toastText(driver)}`);
+        await stopMic();
+        await driver.wait(async () => (await playLabel(driver)) === 'Play', 20000, 'still playing after the microphone went');
+        assert.equal(await toastText(driver), "The microphone couldn't start: microphone stopped");
+        assert.equal(await driver.executeScript(`return document.querySelector('.voice-badge') === null`), true);
+      },
+      { env: { PULSE_SERVER: env.PULSE_SERVER } },
+    );
+  } finally {
+    await stopMic();
+    lifeline.destroy();
+    await rm(dir, { recursive: true, force: true });
+  }
 });
