@@ -2,7 +2,7 @@
 // script of the real library, driven with keys through WebDriver, its
 // scrolling read from what the web engine lays out and draws.
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
+import { execFile, spawn } from 'node:child_process';
 import { test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 
@@ -150,23 +150,93 @@ test('Ctrl+L in a 1280×800 window leaves it 1280×800', TIMEOUT, async () => {
   });
 });
 
-test('a microphone lost while following stops playing and says why', TIMEOUT, async () => {
+/** Runs fn(env, stop) with a private sound server whose microphone plays what is played into it. */
+async function withVirtualMic(fn) {
   const dir = await mkdtemp(path.join(os.tmpdir(), 'sp-e2e-mic-'));
-  const stopMic = () =>
-    new Promise((resolve) => execFile(path.join(VOICE_DATA, 'virtual_mic.sh'), ['stop', dir], () => resolve()));
+  const stop = () => new Promise((resolve) => execFile(path.join(VOICE_DATA, 'virtual_mic.sh'), ['stop', dir], () => resolve()));
   const { lines, lifeline } = await startVirtualMic(dir);
   try {
     const env = Object.fromEntries(lines.trim().split('\n').map((line) => line.split(/=(.*)/s).slice(0, 2)));
+    await fn(env, dir, stop);
+  } finally {
+    await stop();
+    lifeline.destroy();
+    await rm(dir, { recursive: true, force: true });
+  }
+}
+
+const READING =
+  'Welcome to the spring concert of the city choir. ' +
+  'Tonight we sing music from four centuries. ' +
+  'Please switch off your phones and enjoy the evening.';
+
+/** Starts voice-follow and waits until the core's run has had time to open the microphone. */
+async function startFollowing(driver) {
+  await press(driver, Key.SPACE);
+  await driver.wait(until.elementLocated(By.css('.voice-badge--silent')), 20000);
+  // The badge shows at once; the core still prepares the run (models, stream) for a moment.
+  await sleep(6000);
+  assert.equal(await playLabel(driver), 'Pause', `the run did not start: ${await toastText(driver)}`);
+}
+
+test('voice-follow moves the highlight word by word and the text never back; the end stops the microphone', TIMEOUT, async () => {
+  await withVirtualMic(async (env, dir) => {
+    const wav = path.join(dir, 'reading.wav');
+    await new Promise((resolve, reject) =>
+      execFile(path.join(VOICE_DATA, 'say.sh'), [READING, wav], (error) => (error ? reject(error) : resolve())),
+    );
     await withPrompter(
-      'Welcome to the spring concert of the city choir. Tonight we sing music from four centuries.',
+      READING,
       { mode: 'voice' },
       async (app, driver) => {
-        await press(driver, Key.SPACE);
-        await driver.wait(async () => (await playLabel(driver)) === 'Pause', 5000);
-        await driver.wait(until.elementLocated(By.css('.voice-badge--silent')), 20000);
-        // The badge shows at once; the core still prepares the run (models, stream) for a moment.
-        await sleep(6000);
-        assert.equal(await playLabel(driver), 'Pause', `the run did not start: ${await toastText(driver)}`);
+        await startFollowing(driver);
+        // Every 50 ms: the highlighted word (by the box it covers) and the text column's shift.
+        await driver.executeAsyncScript(`
+          const done = arguments[arguments.length - 1];
+          window.__samples = [];
+          window.__levelsAfterEnd = 0;
+          window.__SHELL__.listen('voice-level', () => {
+            if (document.querySelector('.stage-button--play').textContent === 'Play') window.__levelsAfterEnd += 1;
+          });
+          const words = [...document.querySelectorAll('.prompter-text [data-w]')];
+          const column = document.querySelector('.prompter-text');
+          const highlight = document.querySelector('.pw-word-hl');
+          setInterval(() => {
+            const box = highlight.hidden ? null : highlight.getBoundingClientRect();
+            const word = box && words.findIndex((w) => {
+              const r = w.getBoundingClientRect();
+              return Math.abs(r.top - box.top) < 2 && Math.abs(r.left - 4 - box.left) < 2;
+            });
+            window.__samples.push({ word, shift: new DOMMatrix(getComputedStyle(column).transform).m42 });
+          }, 50);
+          done();`);
+        const player = spawn('paplay', [wav], { env: { ...process.env, ...env }, stdio: 'ignore' });
+        await new Promise((resolve) => player.on('exit', resolve));
+        await driver.wait(async () => (await playLabel(driver)) === 'Play', 10000, 'the end did not stop playing');
+        await driver.executeScript(`window.__levelsAfterEnd = 0`);
+        await sleep(1500);
+        const samples = await driver.executeScript('return window.__samples');
+        const highlighted = [...new Set(samples.map((sample) => sample.word).filter((word) => word !== null && word >= 0))];
+        assert.ok(highlighted.length >= 8, `only words ${highlighted.join(', ')} were highlighted`);
+        highlighted.forEach((word, i) => assert.ok(i === 0 || word > highlighted[i - 1], `the highlight went back to ${word}`));
+        samples.forEach((sample, i) =>
+          assert.ok(i === 0 || sample.shift <= samples[i - 1].shift + 0.5, `the text moved back at sample ${i}`),
+        );
+        assert.equal(await driver.executeScript('return window.__levelsAfterEnd'), 0);
+        assert.equal(await driver.executeScript(`return document.querySelector('.voice-badge') === null`), true);
+      },
+      { env: { PULSE_SERVER: env.PULSE_SERVER } },
+    );
+  });
+});
+
+test('a microphone lost while following stops playing and says why', TIMEOUT, async () => {
+  await withVirtualMic(async (env, dir, stopMic) => {
+    await withPrompter(
+      READING,
+      { mode: 'voice' },
+      async (app, driver) => {
+        await startFollowing(driver);
         await stopMic();
         await driver.wait(async () => (await playLabel(driver)) === 'Play', 20000, 'still playing after the microphone went');
         assert.equal(await toastText(driver), "The microphone couldn't start: microphone stopped");
@@ -174,9 +244,5 @@ test('a microphone lost while following stops playing and says why', TIMEOUT, as
       },
       { env: { PULSE_SERVER: env.PULSE_SERVER } },
     );
-  } finally {
-    await stopMic();
-    lifeline.destroy();
-    await rm(dir, { recursive: true, force: true });
-  }
+  });
 });
