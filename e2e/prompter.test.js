@@ -56,15 +56,13 @@ async function secondsToEnd(driver, limitMs) {
   return (Date.now() - started) / 1000;
 }
 
-/** The index of the last word whose top has reached the reading band, and how far its top sits from the band. */
+/** The first word of the line at the reading band, or word `index`, and how far its top sits from the band. */
 function wordAtBand(driver, index = null) {
   return driver.executeScript(
     `const band = document.querySelector('.stage-band').getBoundingClientRect().top;
      const all = [...document.querySelectorAll('.prompter-text [data-w]')];
-     const pick = arguments[0] === null
-       ? all.filter((w) => w.getBoundingClientRect().top <= band + 0.5).pop()
-       : all[arguments[0]];
-     return { index: Number(pick.dataset.w), gap: pick.getBoundingClientRect().top - band };`,
+     const pick = arguments[0] === null ? all.find((w) => Math.abs(w.getBoundingClientRect().top - band) < 1) : all[arguments[0]];
+     return pick ? { index: Number(pick.dataset.w), gap: pick.getBoundingClientRect().top - band } : null;`,
     index,
   );
 }
@@ -98,14 +96,16 @@ test('timed mode finishes in the set minutes', TIMEOUT, async () => {
   );
 });
 
-test('a larger font keeps the word that was at the band at the band', TIMEOUT, async () => {
+test('a larger font keeps the line being read at the band', TIMEOUT, async () => {
   await withPrompter(words(400), { speedWpm: 400, mode: 'steady', fontSize: 48 }, async (app, driver) => {
     await press(driver, Key.SPACE);
     await sleep(6000);
     await press(driver, Key.SPACE);
-    await sleep(300);
+    // A sentence jump brings a line's top to the band.
+    await press(driver, Key.ARROW_RIGHT);
+    await sleep(600);
     const before = await wordAtBand(driver);
-    assert.ok(before.index > 20, `only word ${before.index} reached`);
+    assert.ok(before !== null && before.index > 20, `the band holds ${JSON.stringify(before)}`);
     await chord(driver, [Key.CONTROL], '=');
     await sleep(800);
     const after = await wordAtBand(driver, before.index);
@@ -244,5 +244,54 @@ test('a microphone lost while following stops playing and says why', TIMEOUT, as
       },
       { env: { PULSE_SERVER: env.PULSE_SERVER } },
     );
+  });
+});
+
+function run(program, args, env) {
+  return new Promise((resolve, reject) => {
+    execFile(program, args, { env }, (error, stdout, stderr) => (error ? reject(new Error(stderr || error.message)) : resolve(stdout.trim())));
+  });
+}
+
+/** Whether another program could grab Ctrl+Alt+`keysym` now (it lets go at once). */
+async function othersCanGrab(env, keysym) {
+  const child = spawn('python3', [path.join(import.meta.dirname, 'grab_key.py'), keysym], { env, stdio: ['pipe', 'pipe', 'inherit'] });
+  const answer = await new Promise((resolve) => child.stdout.once('data', (chunk) => resolve(String(chunk).trim())));
+  child.stdin.end();
+  await new Promise((resolve) => (child.exitCode !== null ? resolve() : child.on('exit', resolve)));
+  return answer === 'grabbed';
+}
+
+test('Ctrl+Alt+Space in another program toggles play once, even held down; closing frees it', TIMEOUT, async () => {
+  await withPrompter(words(300), { speedWpm: 140, mode: 'steady' }, async (app, driver) => {
+    const env = app.profile.env;
+    await sleep(500);
+    assert.equal(await othersCanGrab(env, 'space'), false, 'the prompter holds Ctrl+Alt+Space');
+    await driver.executeAsyncScript(`
+      const done = arguments[0];
+      window.__presses = 0;
+      window.__SHELL__.listen('global-shortcut', (event) => { if (event.payload.state === 'pressed') window.__presses += 1; }).then(() => done());`);
+    const other = spawn('xmessage', ['-title', 'sp-other-program', 'another program'], { env, stdio: 'ignore' });
+    try {
+      await run('xdotool', ['search', '--sync', '--name', '^sp-other-program$', 'windowactivate', '--sync'], env);
+      // Held well past the keyboard's repeat delay: the key repeats, play toggles once.
+      await run('xdotool', ['keydown', 'ctrl+alt+space'], env);
+      await sleep(1500);
+      await run('xdotool', ['keyup', 'ctrl+alt+space'], env);
+      await sleep(500);
+      assert.ok((await driver.executeScript('return window.__presses')) > 1, 'the held key did not repeat');
+      assert.equal(await playLabel(driver), 'Pause');
+      await run('xdotool', ['key', 'ctrl+alt+space'], env);
+      await sleep(500);
+      assert.equal(await playLabel(driver), 'Play');
+      assert.equal(await run('xdotool', ['getactivewindow', 'getwindowname'], env), 'sp-other-program');
+    } finally {
+      other.kill();
+    }
+    await driver.executeScript(`document.querySelector('.prompter-layer').focus()`);
+    await press(driver, Key.ESCAPE);
+    await driver.wait(async () => driver.executeScript(`return document.querySelector('.prompter-layer') === null`), 5000);
+    await sleep(500);
+    assert.equal(await othersCanGrab(env, 'space'), true, 'no key is left grabbed after closing');
   });
 });

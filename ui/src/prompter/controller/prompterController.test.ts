@@ -318,9 +318,22 @@ describe('the script preset', () => {
   it('a font change keeps the word at the band after the new layout', async () => {
     const r = await open();
     r.ctl.engine.seekTo(104, Date.now(), 0);
-    // Word 23 was at the band (top 100); the new layout doubles every top.
+    // The line of words 20 to 23 is at the band (top 100); the new layout doubles every top.
     r.ctl.relayout({ ...LAYOUT, wordTops: LAYOUT.wordTops.map((top) => top * 2), columnHeight: 1040 });
     expect(position(r)).toBe(200);
+  });
+
+  it('layout changes back and forth never carry the reader past words not yet read', async () => {
+    const r = await open();
+    // Five words a line instead of four, as a smaller font wraps them.
+    const wide = { ...LAYOUT, wordTops: LAYOUT.wordTops.map((_, k) => 20 * Math.floor(k / 5)), columnHeight: 420 };
+    r.ctl.engine.seekTo(100, Date.now(), 0);
+    for (let round = 0; round < 4; round++) {
+      r.ctl.relayout(round % 2 === 0 ? wide : LAYOUT);
+      const tops = round % 2 === 0 ? wide.wordTops : LAYOUT.wordTops;
+      // The line of words 20 to 23 was at the band: word 20's line may never have passed it.
+      expect(position(r)).toBeLessThanOrEqual(tops[20] + 0.5);
+    }
   });
 });
 

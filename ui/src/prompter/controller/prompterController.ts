@@ -32,6 +32,7 @@ import {
   pixelsPerWord,
   prevSentenceTop,
   timedPxPerSec,
+  wordAtBand,
   wordsReached,
   wordTargetTop,
   wpmToPxPerSec,
@@ -183,6 +184,7 @@ export function createPrompterController(options: PrompterOptions, store: AppSto
   let language: ScriptLanguage | null = null;
   let wordCount = 0;
   let metrics: StageMetrics = EMPTY_STAGE_METRICS;
+  let measuredLineH = 0;
   let availability: Availability = 'unknown';
   let follow: FollowRecord | null = null;
   let acc = 0;
@@ -563,8 +565,9 @@ export function createPrompterController(options: PrompterOptions, store: AppSto
   /** Takes a new measurement; the word that was at the band stays there. */
   function relayout(layout: StageLayout): void {
     const t = ports.now();
-    const k = metrics.wordTops.length > 0 ? wordsReached(metrics.wordTops, engine.position(t)) - 1 : -1;
     const { lineH } = get();
+    // The old layout's line height: the new one is already in the view when a font change re-measures.
+    const k = wordAtBand(metrics.wordTops, engine.position(t), measuredLineH);
     const maxY = Math.max(0, layout.columnHeight - lineH);
     metrics = {
       wordTops: layout.wordTops,
@@ -573,6 +576,7 @@ export function createPrompterController(options: PrompterOptions, store: AppSto
       stageH: layout.stageH,
       offset: options.readingTop(layout.stageH, lineH),
     };
+    measuredLineH = lineH;
     engine.setMax(maxY, t);
     if (k >= 0) engine.seekTo(layout.wordTops[k] ?? 0, t, 0);
     applyModeSpeed(t);
