@@ -10,9 +10,8 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 
-import { ROOT, makeProfile, startApp } from './harness.js';
-
-const VOICE_DATA = path.join(ROOT, 'tests', 'voice_data');
+import { makeProfile, startApp } from './harness.js';
+import { VOICE_DATA, startVirtualMic } from './virtual_mic.js';
 
 function run(program, args, env = process.env) {
   return new Promise((resolve, reject) => {
@@ -38,41 +37,6 @@ function appThreads(profile) {
     }
   }
   return names;
-}
-
-// Starts the private sound server with this process's lifeline as descriptor 3:
-// the server ends when the lifeline closes, also when this process is killed.
-function startVirtualMic(dir) {
-  return new Promise((resolve, reject) => {
-    const child = spawn(path.join(VOICE_DATA, 'virtual_mic.sh'), ['start', dir], {
-      stdio: ['ignore', 'pipe', 'pipe', 'pipe'],
-    });
-    let stdout = '';
-    let stderr = '';
-    child.stdout.on('data', (data) => (stdout += data));
-    child.stderr.on('data', (data) => (stderr += data));
-    child.on('error', reject);
-    // Done when the script has exited and its output has been read to the end.
-    let status;
-    let outputEnded = false;
-    const settle = () => {
-      if (status === undefined || !outputEnded) return;
-      const lifeline = child.stdio[3];
-      if (status === 0) resolve({ lines: stdout, lifeline });
-      else {
-        lifeline.destroy();
-        reject(new Error(`virtual_mic.sh: ${stderr || `status ${status}`}`));
-      }
-    };
-    child.stdout.on('end', () => {
-      outputEnded = true;
-      settle();
-    });
-    child.on('exit', (code) => {
-      status = code;
-      settle();
-    });
-  });
 }
 
 let micDir;

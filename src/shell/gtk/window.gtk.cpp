@@ -138,7 +138,17 @@ void Window::set_fullscreen(bool fullscreen) {
 bool Window::is_fullscreen() const { return impl_->window() && impl_->fullscreen; }
 
 void Window::set_resizable(bool resizable) {
-  if (auto* window = impl_->window()) gtk_window_set_resizable(window, resizable);
+  auto* window = impl_->window();
+  if (!window) return;
+  if (!resizable) {
+    // A window that stops being resizable snaps back to its default size:
+    // make the current size the default first, so locking never resizes it.
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(window, &width, &height);
+    gtk_window_set_default_size(window, width, height);
+  }
+  gtk_window_set_resizable(window, resizable);
 }
 
 int Window::scale_factor() const {

@@ -47,10 +47,10 @@ const EXPECTED_KEYS: Record<string, string> = {
     'refused.noPackage refused.notWritable refused.notUpdatable',
   prompter:
     'play pause exit mode speed wpm minutes finishIn elapsed remaining live locked lock lockedBlocked settings ' +
-    'finished manualHint hotkeysFailed speedUp speedDown',
+    'finished manualHint hotkeysFailed speedUp speedDown controls',
   'prompter.panel':
     'text colors theme.dark theme.light theme.highContrast theme.custom textColor backgroundColor readingLine ' +
-    'mirror mirrorH mirrorV behaviour countdown fullscreen hideFromShare wheelWhenLocked shortcuts ' +
+    'mirror mirrorH mirrorV behaviour countdown fullscreen hideFromShare hideFromShareUnsupported wheelWhenLocked shortcuts ' +
     'globalShortcuts globalHint pressKeys inUse needsModifier reset',
   'prompter.actions':
     'playPause speedUp speedDown backSentence forwardSentence restart exit lock pageUp pageDown fontBigger ' +

@@ -6,6 +6,7 @@ import {
   pixelsPerWord,
   prevSentenceTop,
   timedPxPerSec,
+  wordAtBand,
   wordTargetTop,
   wordsReached,
   wpmToPxPerSec,
@@ -69,6 +70,27 @@ describe('wordTargetTop', () => {
 
   it('handles a single one-word line', () => {
     expect(wordTargetTop([40], 0, 30)).toBe(70);
+  });
+});
+
+describe('wordAtBand', () => {
+  // A line of four words at 100, then a line of two at 150.
+  const tops = [100, 100, 100, 100, 150, 150];
+  it.each([
+    [99, -1], // before the first line
+    [100, 0], // a line at the band: its first word
+    [112.4, 0],
+    [112.5, 1],
+    [149, 3],
+    [150, 4],
+    [165, 5], // last line: towards 150 + lineH (30)
+    [500, 5],
+  ])('at %d → word %i', (y, k) => {
+    expect(wordAtBand(tops, y, 30)).toBe(k);
+  });
+
+  it('is -1 without words', () => {
+    expect(wordAtBand([], 40, 30)).toBe(-1);
   });
 });
 

@@ -59,6 +59,23 @@ export function wordTargetTop(wordTops: ArrayLike<number>, k: number, lineH: num
   return a + ((i - first + 1) / (last - first + 1)) * (next - a);
 }
 
+/**
+ * The word the reader is at for position `y`, the inverse of the in-line
+ * steps of `wordTargetTop`: at a line's top, its first word; part-way down
+ * the line, the word that share of the line has reached. -1 before any word.
+ * A new layout puts this word's line at the band, so repeated layout changes
+ * never carry the reader forward past words not yet read.
+ */
+export function wordAtBand(wordTops: ArrayLike<number>, y: number, lineH: number): number {
+  const last = wordsReached(wordTops, y) - 1;
+  if (last < 0) return -1;
+  const a = wordTops[last];
+  const first = lastBelow(wordTops, a, last) + 1;
+  const next = last < wordTops.length - 1 ? wordTops[last + 1] : a + lineH;
+  const share = next > a ? Math.max(0, (y - a) / (next - a)) : 0;
+  return Math.min(last, first + Math.floor(share * (last - first + 1)));
+}
+
 /** Largest index below `end` whose value is < `v`; -1 when there is none. */
 function lastBelow(list: ArrayLike<number>, v: number, end: number): number {
   let lo = 0;

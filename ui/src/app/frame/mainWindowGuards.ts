@@ -46,7 +46,7 @@ export function installDropGuard(host: Window): void {
 }
 
 /**
- * The close button saves first: pending edits and their version, then the
+ * The close button saves first: the open prompter's preset, pending edits and their version, then the
  * overlay window, waited for at most 1.5 s; the window closes even when a
  * step fails.
  */
@@ -66,10 +66,18 @@ export async function closeSafely(store: AppStore = appStore): Promise<void> {
 
 /**
  * The leave steps before the process ends (a close, an update restarting
- * the program): the last edit and its version saved, the overlay closed.
+ * the program): the open prompter left (its preset written, its hotkeys
+ * and microphone released), the last edit and its version saved, the
+ * overlay closed.
  * A failing step does not stop the others.
  */
 export async function leaveSafely(store: AppStore = appStore): Promise<void> {
+  // The prompter goes first: its preset write is due, and its hotkeys and microphone must not outlive the window.
+  try {
+    await store.getState().leavePrompter();
+  } catch (failure) {
+    console.error('closing the prompter failed:', failure);
+  }
   try {
     await store.getState().leaveEditor();
   } catch (failure) {

@@ -29,6 +29,8 @@ export interface DialogsSlice {
   toast: Toast | null;
   prompterOpen: boolean;
   overlayOpen: boolean;
+  /** What the open prompter does before the window goes: write its preset, release hotkeys and microphone. */
+  prompterLeave: (() => Promise<void>) | null;
 
   openDialog(id: DialogId | null): void;
   ask(message: string, confirmLabel: string, danger?: boolean): Promise<boolean>;
@@ -36,6 +38,10 @@ export interface DialogsSlice {
   showToast(text: string): void;
   setPrompterOpen(open: boolean): Promise<void>;
   setOverlayOpen(open: boolean): void;
+  /** Hands over the open prompter's leave step; answers the detach to call when it closes. */
+  attachPrompter(leave: () => Promise<void>): () => void;
+  /** Runs the open prompter's leave step, if any. */
+  leavePrompter(): Promise<void>;
 }
 
 export const createDialogsSlice: AppSlice<DialogsSlice> = (set, get) => {
@@ -61,6 +67,7 @@ export const createDialogsSlice: AppSlice<DialogsSlice> = (set, get) => {
     toast: null,
     prompterOpen: false,
     overlayOpen: false,
+    prompterLeave: null,
 
     openDialog(dialog) {
       set({ dialog });
@@ -96,6 +103,17 @@ export const createDialogsSlice: AppSlice<DialogsSlice> = (set, get) => {
 
     setOverlayOpen(overlayOpen) {
       set({ overlayOpen });
+    },
+
+    attachPrompter(leave) {
+      set({ prompterLeave: leave });
+      return () => {
+        if (get().prompterLeave === leave) set({ prompterLeave: null });
+      };
+    },
+
+    async leavePrompter() {
+      await get().prompterLeave?.();
     },
   };
 };
