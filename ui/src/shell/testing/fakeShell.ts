@@ -4,6 +4,10 @@ export interface ShellCall {
   args: Record<string, unknown>;
 }
 
+type EventHandler = (event: { payload: unknown }) => void;
+
+let listeners = new Map<string, Set<EventHandler>>();
+
 /**
  * Installs a stand-in for the object the desktop shell injects, for unit
  * tests of the interface's side of the bridge: it records every command and
@@ -11,6 +15,7 @@ export interface ShellCall {
  */
 export function installFakeShell(answer: (call: ShellCall) => unknown, label = 'main'): ShellCall[] {
   const calls: ShellCall[] = [];
+  listeners = new Map();
   window.__SHELL__ = Object.freeze({
     isDesktopShell: true as const,
     window: label,
@@ -18,8 +23,23 @@ export function installFakeShell(answer: (call: ShellCall) => unknown, label = '
       calls.push({ cmd, args });
       return answer({ cmd, args });
     },
-    listen: async () => () => {},
+    listen: async (event: string, handler: EventHandler) => {
+      const handlers = listeners.get(event) ?? new Set<EventHandler>();
+      listeners.set(event, handlers);
+      handlers.add(handler);
+      return () => handlers.delete(handler);
+    },
     emit: async () => {},
   });
   return calls;
+}
+
+/** Delivers an event, as the core sends it, to every handler listening through the fake shell now. */
+export function deliverEvent(event: string, payload: unknown): void {
+  for (const handler of listeners.get(event) ?? []) handler({ payload });
+}
+
+/** How many handlers listen for `event` now: shows that a screen stopped listening when it went away. */
+export function listenerCount(event: string): number {
+  return listeners.get(event)?.size ?? 0;
 }
