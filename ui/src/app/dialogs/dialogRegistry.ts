@@ -2,6 +2,7 @@ import type { ComponentType } from 'react';
 
 import type { DialogId } from '../appStore';
 import { PasteDialog } from './PasteDialog';
+import { PresetDialog } from './PresetDialog';
 import { ShortcutsDialog } from './ShortcutsDialog';
 import { VersionsDialog } from '../editor/VersionsDialog';
 
@@ -12,6 +13,7 @@ import { VersionsDialog } from '../editor/VersionsDialog';
  */
 const DIALOGS: Partial<Record<DialogId, ComponentType>> = {
   paste: PasteDialog,
+  presets: PresetDialog,
   shortcuts: ShortcutsDialog,
   versions: VersionsDialog,
 };
