@@ -3,6 +3,7 @@ import type { ComponentType } from 'react';
 import type { DialogId } from '../appStore';
 import { PasteDialog } from './PasteDialog';
 import { PresetDialog } from './PresetDialog';
+import { SettingsDialog } from './SettingsDialog';
 import { ShortcutsDialog } from './ShortcutsDialog';
 import { VersionsDialog } from '../editor/VersionsDialog';
 
@@ -14,6 +15,7 @@ import { VersionsDialog } from '../editor/VersionsDialog';
 const DIALOGS: Partial<Record<DialogId, ComponentType>> = {
   paste: PasteDialog,
   presets: PresetDialog,
+  settings: SettingsDialog,
   shortcuts: ShortcutsDialog,
   versions: VersionsDialog,
 };
