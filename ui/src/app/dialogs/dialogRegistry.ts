@@ -1,6 +1,7 @@
 import type { ComponentType } from 'react';
 
 import type { DialogId } from '../appStore';
+import { AboutDialog } from './AboutDialog';
 import { PasteDialog } from './PasteDialog';
 import { PresetDialog } from './PresetDialog';
 import { SettingsDialog } from './SettingsDialog';
@@ -13,6 +14,7 @@ import { VersionsDialog } from '../editor/VersionsDialog';
  * holds the keyboard.
  */
 const DIALOGS: Partial<Record<DialogId, ComponentType>> = {
+  about: AboutDialog,
   paste: PasteDialog,
   presets: PresetDialog,
   settings: SettingsDialog,
