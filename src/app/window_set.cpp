@@ -1,8 +1,10 @@
 #include "app/window_set.h"
 
+#include <iostream>
 #include <stdexcept>
 
 #include "app/config.h"
+#include "app/logo.h"
 #include "shell/main_thread.h"
 #include "shell/origin.h"
 
@@ -22,6 +24,9 @@ shell::Window& WindowSet::open(const WindowPlan& plan) {
   Open entry;
   entry.window = std::make_unique<shell::Window>(
       shell::WindowOptions{plan.title, plan.width, plan.height, plan.min_width, plan.min_height});
+  // Without its icon the window is still fully usable.
+  if (const auto icon = entry.window->set_icon_svg(embedded::kLogoSvg); !icon.ok())
+    std::cerr << "window: no icon: " << icon.error() << '\n';
   // Only the main window is handed to a WebDriver session.
   const bool automated = web_.automation() && plan.label == "main";
   entry.view = std::make_unique<shell::WebView>(

@@ -2,6 +2,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+
+#include "base/result.h"
 
 namespace shell {
 
@@ -27,6 +30,9 @@ class Window {
   Window& operator=(const Window&) = delete;
 
   void on(WindowEvent event, std::function<void()> callback);
+
+  // The icon the window manager and task switcher show, drawn from SVG text.
+  base::Status set_icon_svg(std::string_view svg);
 
   void show();
   void focus();  // raise and give the keyboard focus
