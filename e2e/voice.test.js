@@ -3,75 +3,20 @@
 // Festival synthesised; the page sees voice-update events follow it.
 import assert from 'node:assert/strict';
 import { execFile, spawn } from 'node:child_process';
-import { readdirSync, readFileSync } from 'node:fs';
 import { mkdtemp, rm } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 
-import { ROOT, makeProfile, startApp } from './harness.js';
-
-const VOICE_DATA = path.join(ROOT, 'tests', 'voice_data');
+import { makeProfile, startApp } from './harness.js';
+import { VOICE_DATA, appThreads, startVirtualMic } from './virtual_mic.js';
 
 function run(program, args, env = process.env) {
   return new Promise((resolve, reject) => {
     execFile(program, args, { env, maxBuffer: 1 << 24 }, (error, stdout, stderr) =>
       error ? reject(new Error(`${program}: ${stderr || error.message}`)) : resolve(stdout),
     );
-  });
-}
-
-// Threads of the application process (found by its profile), by name.
-function appThreads(profile) {
-  const marker = `XDG_RUNTIME_DIR=${profile.env.XDG_RUNTIME_DIR}\0`;
-  const names = [];
-  for (const pid of readdirSync('/proc').filter((entry) => /^\d+$/.test(entry))) {
-    try {
-      if (!readFileSync(`/proc/${pid}/cmdline`, 'latin1').includes('stelvane-prompter')) continue;
-      if (!`${readFileSync(`/proc/${pid}/environ`, 'latin1')}\0`.includes(marker)) continue;
-      for (const task of readdirSync(`/proc/${pid}/task`)) {
-        names.push(readFileSync(`/proc/${pid}/task/${task}/comm`, 'latin1').trim());
-      }
-    } catch {
-      // gone, or not ours
-    }
-  }
-  return names;
-}
-
-// Starts the private sound server with this process's lifeline as descriptor 3:
-// the server ends when the lifeline closes, also when this process is killed.
-function startVirtualMic(dir) {
-  return new Promise((resolve, reject) => {
-    const child = spawn(path.join(VOICE_DATA, 'virtual_mic.sh'), ['start', dir], {
-      stdio: ['ignore', 'pipe', 'pipe', 'pipe'],
-    });
-    let stdout = '';
-    let stderr = '';
-    child.stdout.on('data', (data) => (stdout += data));
-    child.stderr.on('data', (data) => (stderr += data));
-    child.on('error', reject);
-    // Done when the script has exited and its output has been read to the end.
-    let status;
-    let outputEnded = false;
-    const settle = () => {
-      if (status === undefined || !outputEnded) return;
-      const lifeline = child.stdio[3];
-      if (status === 0) resolve({ lines: stdout, lifeline });
-      else {
-        lifeline.destroy();
-        reject(new Error(`virtual_mic.sh: ${stderr || `status ${status}`}`));
-      }
-    };
-    child.stdout.on('end', () => {
-      outputEnded = true;
-      settle();
-    });
-    child.on('exit', (code) => {
-      status = code;
-      settle();
-    });
   });
 }
 
