@@ -13,7 +13,6 @@ import { interfaceStarted, makeProfile, startApp } from './harness.js';
 import {
   By,
   Key,
-  button,
   chord,
   click,
   dialogButton,
@@ -244,7 +243,8 @@ test('the main window carries the logo as its icon', TIMEOUT, () =>
         error ? reject(error) : resolve(stdout),
       ),
     );
-    // Width and height lead the property; the top-left pixel is the accent colour (ARGB, rounded corner aside: a middle row).
+    // Width and height lead the property, then ARGB pixels row by row. Near the left edge of the
+    // middle row (clear of the rounded corners) the drawing is the accent colour.
     const values = icon.slice(icon.indexOf('=') + 1).split(',').map((value) => Number(value.trim()));
     assert.deepEqual(values.slice(0, 2), [256, 256], icon.slice(0, 200));
     const middleLeft = values[2 + 128 * 256 + 2] >>> 0;
