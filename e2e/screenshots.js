@@ -1,13 +1,19 @@
-// Takes the README's screenshots of the main window: light and dark,
-// English and Spanish, on a small library with folders, tags and a toast.
+// Takes the README's screenshots of the main window, every dialog and each
+// step of the first-run guide: light and dark, English and Spanish, on a
+// small library with folders, tags and a toast.
 //
 //   node e2e/screenshots.js docs/screenshots
 import { mkdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 
+import { execFile } from 'node:child_process';
+import { mkdtemp, rm } from 'node:fs/promises';
+import os from 'node:os';
+
 import { makeProfile } from './harness.js';
-import { button, click, execute, startLibrary } from './library.js';
+import { By, Key, button, chord, click, dialogTitle, execute, press, startLibrary } from './library.js';
+import { VOICE_DATA, startVirtualMic } from './virtual_mic.js';
 
 const out = path.resolve(process.argv[2] ?? 'screenshots');
 const DAY = 24 * 60 * 60 * 1000;
@@ -62,6 +68,57 @@ async function shoot(theme, language) {
       await click(app.driver, 'Delete Talks');
       await sleep(400);
       await save(app, `confirm-${theme}-${language}.png`);
+      await press(app.driver, Key.ESCAPE);
+    }
+    await shootDialogs(app, `${theme}-${language}`, language);
+  } finally {
+    await app?.quit();
+    await profile.dispose();
+  }
+}
+
+/** Each dialog over the library, opened by its key or button as a user does. */
+async function shootDialogs(app, suffix, language) {
+  const { driver } = app;
+  const shootWhenOpen = async (title, name) => {
+    await driver.wait(async () => (await dialogTitle(driver)) === title, 10000, `no dialog ${title}`);
+    await sleep(300);
+    await save(app, `${name}-${suffix}.png`);
+  };
+  const closeDialog = async () => {
+    await press(driver, Key.ESCAPE);
+    await driver.wait(async () => (await dialogTitle(driver)) === null, 5000);
+  };
+  const es = language === 'es';
+  await chord(driver, [Key.CONTROL], ',');
+  await shootWhenOpen(es ? 'Ajustes' : 'Settings', 'settings');
+  await click(driver, es ? 'Acerca de' : 'About');
+  await shootWhenOpen(es ? 'Acerca de Stelvane Prompter' : 'About Stelvane Prompter', 'about');
+  await closeDialog();
+  await press(driver, Key.F1);
+  await shootWhenOpen(es ? 'Atajos de teclado' : 'Keyboard shortcuts', 'shortcuts');
+  await closeDialog();
+  await chord(driver, [Key.CONTROL], 'p');
+  await shootWhenOpen(es ? 'Preajuste del prompter' : 'Prompter preset', 'presets');
+  await closeDialog();
+}
+
+/** The first-run guide's three steps, the microphone step listening to a silent virtual microphone. */
+async function shootGuide(theme, language, pulseServer) {
+  const profile = await makeProfile();
+  profile.env.PULSE_SERVER = pulseServer;
+  let app;
+  try {
+    app = await startLibrary(profile, { 'ui.theme': theme, 'ui.language': language, 'app.onboarded': '0' });
+    const { driver } = app;
+    const stepShown = (step) => async () =>
+      (await driver.executeScript(`const p = document.querySelector('.guide__step'); return p && p.textContent`))?.includes(`${step} `);
+    for (const step of [1, 2, 3]) {
+      await driver.wait(stepShown(step), 10000, `no guide step ${step}`);
+      // The microphone step lists the devices and starts its test first.
+      await sleep(step === 2 ? 2000 : 1000);
+      await save(app, `guide-${step}-${theme}-${language}.png`);
+      if (step < 3) await driver.findElement(By.css('.guide__button--primary')).click();
     }
   } finally {
     await app?.quit();
@@ -71,4 +128,14 @@ async function shoot(theme, language) {
 
 await mkdir(out, { recursive: true });
 for (const theme of ['light', 'dark']) for (const language of ['en', 'es']) await shoot(theme, language);
+const micDir = await mkdtemp(path.join(os.tmpdir(), 'sp-shots-mic-'));
+const { lines, lifeline } = await startVirtualMic(micDir);
+try {
+  const pulseServer = /^PULSE_SERVER=(.*)$/m.exec(lines)[1];
+  for (const theme of ['light', 'dark']) for (const language of ['en', 'es']) await shootGuide(theme, language, pulseServer);
+} finally {
+  await new Promise((resolve) => execFile(path.join(VOICE_DATA, 'virtual_mic.sh'), ['stop', micDir], () => resolve()));
+  lifeline.destroy();
+  await rm(micDir, { recursive: true, force: true });
+}
 process.exit(0);

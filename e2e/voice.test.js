@@ -3,7 +3,6 @@
 // Festival synthesised; the page sees voice-update events follow it.
 import assert from 'node:assert/strict';
 import { execFile, spawn } from 'node:child_process';
-import { readdirSync, readFileSync } from 'node:fs';
 import { mkdtemp, rm } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
@@ -11,7 +10,7 @@ import { after, before, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 
 import { makeProfile, startApp } from './harness.js';
-import { VOICE_DATA, startVirtualMic } from './virtual_mic.js';
+import { VOICE_DATA, appThreads, startVirtualMic } from './virtual_mic.js';
 
 function run(program, args, env = process.env) {
   return new Promise((resolve, reject) => {
@@ -19,24 +18,6 @@ function run(program, args, env = process.env) {
       error ? reject(new Error(`${program}: ${stderr || error.message}`)) : resolve(stdout),
     );
   });
-}
-
-// Threads of the application process (found by its profile), by name.
-function appThreads(profile) {
-  const marker = `XDG_RUNTIME_DIR=${profile.env.XDG_RUNTIME_DIR}\0`;
-  const names = [];
-  for (const pid of readdirSync('/proc').filter((entry) => /^\d+$/.test(entry))) {
-    try {
-      if (!readFileSync(`/proc/${pid}/cmdline`, 'latin1').includes('stelvane-prompter')) continue;
-      if (!`${readFileSync(`/proc/${pid}/environ`, 'latin1')}\0`.includes(marker)) continue;
-      for (const task of readdirSync(`/proc/${pid}/task`)) {
-        names.push(readFileSync(`/proc/${pid}/task/${task}/comm`, 'latin1').trim());
-      }
-    } catch {
-      // gone, or not ours
-    }
-  }
-  return names;
 }
 
 let micDir;

@@ -1,9 +1,11 @@
 #include "app/window_set.h"
 
+#include <iostream>
 #include <stdexcept>
 
 #include "app/command_table.h"
 #include "app/config.h"
+#include "app/logo.h"
 #include "shell/main_thread.h"
 #include "shell/origin.h"
 
@@ -64,6 +66,9 @@ shell::Window& WindowSet::open(const WindowPlan& plan) {
   entry.window = std::make_unique<shell::Window>(
       shell::WindowOptions{plan.title, plan.width, plan.height, plan.min_width, plan.min_height,
                            plan.decorated, plan.keep_above, plan.transparent});
+  // Without its icon the window is still fully usable.
+  if (const auto icon = entry.window->set_icon_svg(embedded::kLogoSvg); !icon.ok())
+    std::cerr << "window: no icon: " << icon.error() << '\n';
   // A WebDriver session starts on the main window; every other window is a
   // further top-level browsing context of the same session.
   entry.view = std::make_unique<shell::WebView>(

@@ -67,6 +67,9 @@ class Window {
 
   void on(WindowEvent event, std::function<void()> callback);
 
+  // The icon the window manager and task switcher show, drawn from SVG text.
+  base::Status set_icon_svg(std::string_view svg);
+
   void show();
   void focus();  // raise and give the keyboard focus
   void minimize();

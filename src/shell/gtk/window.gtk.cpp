@@ -1,12 +1,16 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <string>
 
+#include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/window_impl.h"
 
 namespace shell {
 
 namespace {
+
+constexpr int kIconSize = 256;
 
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
   auto& impl = *static_cast<Window::Impl*>(data);
@@ -105,6 +109,30 @@ Window::~Window() {
 
 void Window::on(WindowEvent event, std::function<void()> callback) {
   impl_->callbacks[event] = std::move(callback);
+}
+
+base::Status Window::set_icon_svg(std::string_view svg) {
+  auto* window = impl_->window();
+  if (!window) return base::Error{"window is closed"};
+  GError* error = nullptr;
+  gtk::GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type("svg", &error));
+  if (loader) {
+    // Large enough for any icon size the desktop asks for; it scales down.
+    gdk_pixbuf_loader_set_size(loader.get(), kIconSize, kIconSize);
+    const bool written = gdk_pixbuf_loader_write(
+        loader.get(), reinterpret_cast<const guchar*>(svg.data()), svg.size(), &error);
+    // A loader must be closed even after a failed write; only the first error is kept.
+    gdk_pixbuf_loader_close(loader.get(), written ? &error : nullptr);
+  }
+  if (error) {
+    std::string text = error->message;
+    g_error_free(error);
+    return base::Error{text};
+  }
+  GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());  // owned by the loader
+  if (!pixbuf) return base::Error{"icon drew nothing"};
+  gtk_window_set_icon(window, pixbuf);
+  return base::success();
 }
 
 void Window::show() {

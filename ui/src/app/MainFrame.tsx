@@ -8,6 +8,7 @@ import { dialogComponent } from './dialogs/dialogRegistry';
 import { EditorArea } from './editor/EditorArea';
 import { PrompterLayer } from './frame/PrompterLayer';
 import { leaveSafely } from './frame/mainWindowGuards';
+import { FirstRunGuide } from './onboarding/FirstRunGuide';
 import { Toast } from './frame/Toast';
 import { ScriptList } from './library/ScriptList';
 import { Sidebar } from './library/Sidebar';
@@ -15,12 +16,13 @@ import { Sidebar } from './library/Sidebar';
 /**
  * The main window: the banners over the working area (sidebar, script
  * list, editor), and on top, in stacking order, the open dialog, the
- * confirmation, the prompter and the toast.
+ * confirmation, the prompter, the first-run guide and the toast.
  */
 export function MainFrame() {
   const Dialog = dialogComponent(appStore((state) => state.dialog));
   const confirm = appStore((state) => state.confirm);
   const prompterOpen = appStore((state) => state.prompterOpen);
+  const onboarded = appStore((state) => state.onboarded);
 
   return (
     <div className="main-frame">
@@ -38,6 +40,7 @@ export function MainFrame() {
         </div>
       )}
       {prompterOpen && <PrompterLayer />}
+      {!onboarded && <FirstRunGuide />}
       <Toast />
     </div>
   );

@@ -61,9 +61,9 @@ const EXPECTED_KEYS: Record<string, string> = {
   overlay: 'title controls lines opacity clickThrough clickThroughOn close failed closeFirst',
   voice:
     'title microphone defaultMic sensitivity sensitivityHint noiseSuppression noiseSuppressionHint testMic ' +
-    'stopTest meterHint micFailed desktopOnly unavailable pressPlay state.following state.silent state.lost',
+    'stopTest meterLabel meterHint micFailed desktopOnly unavailable pressPlay state.following state.silent state.lost',
   onboarding:
-    'title step skip back next langTitle langHint micTitle micHint micPrivacy sampleTitle sampleHint openSample',
+    'title step skip back next langTitle langLine langHint micTitle micHint micPrivacy sampleTitle sampleHint openSample',
   crash: 'banner view discard copy send title explain settingTitle setting settingHint',
 };
 

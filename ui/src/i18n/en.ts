@@ -296,6 +296,7 @@ export const en = {
       'Filters out steady sounds such as fans, air conditioning or distant voices before listening.',
     testMic: 'Test microphone',
     stopTest: 'Stop test',
+    meterLabel: 'Microphone level',
     meterHint: 'Speak normally: the bar should pass the white mark. Nothing is recorded.',
     micFailed: "The microphone couldn't start: {{reason}}",
     desktopOnly: 'Voice-follow works in the desktop app. Using Steady for now.',
@@ -314,6 +315,8 @@ export const en = {
     back: 'Back',
     next: 'Next',
     langTitle: 'Which language do you want the app in?',
+    // Each language's button says this in its own language (see the guide).
+    langLine: 'Use the app in English',
     langHint:
       'Your scripts can be in English, Spanish or both. Voice-follow understands both, and you can change this any time in Settings.',
     micTitle: 'Test your microphone',

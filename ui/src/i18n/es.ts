@@ -293,6 +293,7 @@ export const es: Catalogue = {
       'Filtra sonidos constantes como ventiladores, aire acondicionado o voces lejanas antes de escuchar.',
     testMic: 'Probar el micrófono',
     stopTest: 'Detener la prueba',
+    meterLabel: 'Nivel del micrófono',
     meterHint: 'Habla con normalidad: la barra debe pasar la marca blanca. No se graba nada.',
     micFailed: 'No se pudo iniciar el micrófono: {{reason}}',
     desktopOnly: 'Sigue tu voz funciona en la app de escritorio. Por ahora se usa Constante.',
@@ -311,6 +312,7 @@ export const es: Catalogue = {
     back: 'Atrás',
     next: 'Siguiente',
     langTitle: '¿En qué idioma quieres la app?',
+    langLine: 'Usar la app en español',
     langHint:
       'Tus guiones pueden estar en inglés, en español o en los dos. Sigue tu voz entiende ambos idiomas, y puedes cambiar esto cuando quieras en Ajustes.',
     micTitle: 'Prueba tu micrófono',

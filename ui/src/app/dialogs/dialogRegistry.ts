@@ -1,7 +1,10 @@
 import type { ComponentType } from 'react';
 
 import type { DialogId } from '../appStore';
+import { AboutDialog } from './AboutDialog';
 import { PasteDialog } from './PasteDialog';
+import { PresetDialog } from './PresetDialog';
+import { SettingsDialog } from './SettingsDialog';
 import { ShortcutsDialog } from './ShortcutsDialog';
 import { VersionsDialog } from '../editor/VersionsDialog';
 
@@ -11,7 +14,10 @@ import { VersionsDialog } from '../editor/VersionsDialog';
  * holds the keyboard.
  */
 const DIALOGS: Partial<Record<DialogId, ComponentType>> = {
+  about: AboutDialog,
   paste: PasteDialog,
+  presets: PresetDialog,
+  settings: SettingsDialog,
   shortcuts: ShortcutsDialog,
   versions: VersionsDialog,
 };

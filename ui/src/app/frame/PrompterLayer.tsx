@@ -9,6 +9,7 @@ import { PrompterStage } from '../../prompter/stage/PrompterStage';
 import { useContentProtectionSupport } from '../../prompter/stage/useContentProtectionSupport';
 import { usePrompterController } from '../../prompter/stage/usePrompterController';
 import { useStageWindow } from '../../prompter/stage/useStageWindow';
+import { VoiceSettingsBlock } from '../../prompter/voiceSettings/VoiceSettingsBlock';
 import { resumeGlobalHotkeys, suspendGlobalHotkeys } from '../../shell/globalShortcuts';
 import { appStore } from '../appStore';
 
@@ -52,9 +53,11 @@ const onCapturingGlobal = (capturing: boolean) => void (capturing ? suspendGloba
 
 function SettingsPanel({ ctl, contentProtection }: { ctl: PrompterController; contentProtection: boolean }) {
   const preset = useStore(ctl.view, (view) => view.preset);
+  const voiceState = useStore(ctl.view, (view) => view.voiceState);
   return (
     <PrompterSettingsPanel
       preset={preset}
+      voiceBlock={<VoiceSettingsBlock testable={voiceState === 'off'} />}
       updatePreset={ctl.updatePreset}
       onClose={() => ctl.setPanelOpen(false)}
       contentProtection={contentProtection}

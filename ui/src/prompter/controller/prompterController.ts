@@ -39,7 +39,7 @@ import {
   type StageMetrics,
 } from '../metrics';
 import { ScrollEngine } from '../scrollEngine';
-import { gateFromSensitivity } from '../voiceGate';
+import { gateFromSensitivity } from '../voiceSettings/voiceLevel';
 import type { PrompterPorts } from './ports';
 import { PresetWriter } from './presetWriter';
 import { VoiceRuns } from './voiceRuns';

@@ -6,6 +6,7 @@ import { PRESET_MODES, type PresetMode } from '../../app/presets';
 import { useTranslation } from '../../i18n';
 import type { PrompterController } from '../controller/prompterController';
 import { comboDisplay } from '../keymap';
+import { MicLevelMeter } from '../voiceSettings/MicLevelMeter';
 import { SpeedControl } from './SpeedControl';
 import { StageTimes } from './StageTimes';
 import { VoiceStateBadge } from './VoiceStateBadge';
@@ -26,6 +27,7 @@ export function ControlsBar({ ctl, onDone, onExit }: ControlsBarProps) {
   const { mode, playing, locked, panelOpen, hud, voiceState, preset } = useStore(ctl.view);
   const keymap = appStore((state) => state.keymap);
   const timedMinutes = appStore((state) => state.appearance.timedMinutes);
+  const micSensitivity = appStore((state) => state.appearance.micSensitivity);
   const key = (combo: string) => comboDisplay(combo);
 
   return (
@@ -67,6 +69,7 @@ export function ControlsBar({ ctl, onDone, onExit }: ControlsBarProps) {
       {mode === 'voice' && (
         <div className="stage-voice">
           <VoiceStateBadge state={playing ? voiceState : 'off'} />
+          {playing && <MicLevelMeter sensitivity={micSensitivity} />}
           {!playing && <span className="stage-hint">{t('voice.pressPlay', { combo: key(keymap.playPause) })}</span>}
         </div>
       )}

@@ -39,3 +39,8 @@ export function installFakeShell(answer: (call: ShellCall) => unknown, label = '
 export function fireFakeEvent(event: string, payload: unknown): void {
   for (const handler of listeners.get(event) ?? []) handler({ payload });
 }
+
+/** How many handlers listen for `event` now: shows that a screen stopped listening when it went away. */
+export function listenerCount(event: string): number {
+  return listeners.get(event)?.size ?? 0;
+}
