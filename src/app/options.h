@@ -9,6 +9,7 @@ namespace app {
 // Command-line options of the executable (after GTK took its own).
 //   --ui-dir PATH   serve the interface from a folder instead of the built-in copy
 //   --automation    let a WebDriver session (WebKitWebDriver) drive the main window
+//   --version, -V / --help, -h   see terminal_answer()
 struct Options {
   std::optional<std::filesystem::path> ui_dir;
   bool automation = false;
@@ -20,5 +21,14 @@ struct ParsedOptions {
 };
 
 ParsedOptions parse_options(std::span<char* const> arguments);
+
+// The one-line usage printed under an option error.
+inline constexpr const char* kUsage =
+    "usage: stelvane-prompter [--ui-dir PATH] [--automation] [--version] [--help]";
+
+// --version and --help are answered on the terminal before the toolkit starts,
+// so they need no display and open no window. The text to print for the first
+// of them among `arguments`; nothing when the program should start.
+std::optional<std::string> terminal_answer(std::span<char* const> arguments);
 
 }  // namespace app
