@@ -179,10 +179,11 @@ async function endProfileProcesses(profile) {
 
 /**
  * Starts the application with --automation under a WebDriver session on its
- * main web view, and waits until the document has loaded.
+ * main web view, and waits until the document has loaded. `executable` runs
+ * another copy of the program (an installed one) instead of the build's.
  */
-export async function startApp(profile, { args = [] } = {}) {
-  const session = await startDriver(profile.env, { binary: EXECUTABLE, args: ['--automation', ...args] });
+export async function startApp(profile, { args = [], executable = EXECUTABLE } = {}) {
+  const session = await startDriver(profile.env, { binary: executable, args: ['--automation', ...args] });
   const { driver } = session;
   await driver.wait(async () => (await driver.executeScript('return document.readyState')) === 'complete', 20000);
   return {
@@ -206,7 +207,7 @@ export async function startApp(profile, { args = [] } = {}) {
     applicationPid() {
       return profileProcesses(profile).find((pid) => {
         try {
-          return readFileSync(`/proc/${pid}/cmdline`, 'latin1').startsWith(EXECUTABLE);
+          return readFileSync(`/proc/${pid}/cmdline`, 'utf8').startsWith(executable);
         } catch {
           return false;
         }
