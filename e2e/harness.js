@@ -179,11 +179,11 @@ async function endProfileProcesses(profile) {
 
 /**
  * Starts the application with --automation under a WebDriver session on its
- * main web view, and waits until the document has loaded. `executable` runs
- * another copy of the program (an installed one) instead of the build's.
+ * main web view, and waits until the document has loaded. `binary` starts
+ * another copy of the executable (or a launcher that runs one).
  */
-export async function startApp(profile, { args = [], executable = EXECUTABLE } = {}) {
-  const session = await startDriver(profile.env, { binary: executable, args: ['--automation', ...args] });
+export async function startApp(profile, { args = [], binary = EXECUTABLE } = {}) {
+  const session = await startDriver(profile.env, { binary, args: ['--automation', ...args] });
   const { driver } = session;
   await driver.wait(async () => (await driver.executeScript('return document.readyState')) === 'complete', 20000);
   return {
@@ -207,7 +207,7 @@ export async function startApp(profile, { args = [], executable = EXECUTABLE } =
     applicationPid() {
       return profileProcesses(profile).find((pid) => {
         try {
-          return readFileSync(`/proc/${pid}/cmdline`, 'utf8').startsWith(executable);
+          return readFileSync(`/proc/${pid}/cmdline`, 'utf8').startsWith(binary);
         } catch {
           return false;
         }

@@ -57,7 +57,7 @@ async function startsAndSeedsTheLibrary(executable, programFolder, prepare = asy
   const profile = await makeProfile();
   await prepare(profile);
   const before = listing(programFolder);
-  const app = await startLibrary(profile, { 'ui.language': 'en' }, { executable });
+  const app = await startLibrary(profile, { 'ui.language': 'en' }, { binary: executable });
   try {
     await waitForTitles(app.driver, SAMPLES, 20000);
     assert.deepEqual(await app.invoke('app:version'), { ok: true, value: VERSION });
