@@ -209,7 +209,7 @@ export async function startApp(profile, { args = [], binary = EXECUTABLE } = {})
     applicationPid() {
       return profileProcesses(profile).find((pid) => {
         try {
-          return readFileSync(`/proc/${pid}/cmdline`, 'latin1').startsWith(binary);
+          return readFileSync(`/proc/${pid}/cmdline`, 'utf8').startsWith(binary);
         } catch {
           return false;
         }

@@ -18,8 +18,8 @@ export const databaseOf = (profile) => path.join(profile.dataFolder, 'stelvane-p
  * any other settings given), then reloads the document so the store starts
  * from them.
  */
-export async function startLibrary(profile, settings = {}) {
-  const app = await startApp(profile);
+export async function startLibrary(profile, settings = {}, options = {}) {
+  const app = await startApp(profile, options);
   const failure = await interfaceStarted(app.driver);
   if (failure !== null) throw new Error(`the interface did not start: ${failure}`);
   for (const [key, value] of Object.entries({ 'app.onboarded': '1', ...settings })) {

@@ -57,11 +57,11 @@ test('voice_available and voice_devices answer from the real engine and micropho
   assert.equal(devices.value.filter((d) => d.is_default).length, 1);
 });
 
-test('a Spanish script says which model is missing', async () => {
+test('a Spanish script says which model is missing and where the user puts one', async () => {
   const words = [{ text: 'Hola', lang: 'es', sentence_start: true }, { text: 'mundo', lang: 'es' }];
   assert.deepEqual(await app.invoke('voice_start', { args: { gate: 0.01, words } }), {
     ok: false,
-    error: "speech model 'es' is missing",
+    error: `speech model 'es' is missing; put the model's files in ${path.join(profile.dataFolder, 'models', 'es')}`,
   });
 });
 

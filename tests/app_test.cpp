@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/command_table.h"
+#include "app/config.h"
 #include "app/options.h"
 
 namespace {
@@ -120,4 +123,31 @@ TEST(Options, ReadsTheUpdaterTestSettings) {
   EXPECT_EQ(app::parse_options(missing).error, "--update-public-key needs a key");
   std::array<char*, 0> none{};
   EXPECT_FALSE(app::parse_options(none).options.update_endpoint);
+}
+
+TEST(Options, VersionAndHelpAreAnsweredBeforeAnythingStarts) {
+  const std::string version =
+      std::string(app::config::kProductName) + " " + app::config::kVersion + "\n";
+  const struct {
+    std::vector<std::string> arguments;
+    std::optional<std::string> starts_with;  // nullopt: the program starts
+  } cases[] = {
+      {{"--version"}, version},
+      {{"-V"}, version},
+      {{"--automation", "--help"}, std::string(app::kUsage) + "\n"},
+      {{"-h", "--version"}, std::string(app::kUsage) + "\n"},  // the first one wins
+      {{"--bogus", "--version"}, version},  // even beside an option the parser refuses
+      {{"--automation"}, std::nullopt},
+      {{"--ui-dir=--version"}, std::nullopt},  // a value, not the option
+      {{}, std::nullopt},
+  };
+  for (auto c : cases) {
+    std::vector<char*> argv;
+    for (auto& argument : c.arguments) argv.push_back(argument.data());
+    const auto answer = app::terminal_answer(argv);
+    ASSERT_EQ(answer.has_value(), c.starts_with.has_value()) << testing::PrintToString(c.arguments);
+    if (answer) {
+      EXPECT_EQ(answer->rfind(*c.starts_with, 0), 0u) << *answer;
+    }
+  }
 }

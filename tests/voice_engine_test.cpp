@@ -151,6 +151,48 @@ TEST(Engine, MissingLanguageAndCachedModel) {
   EXPECT_EQ(first.value().get(), second.value().get());  // loaded once, then reused
 }
 
+TEST(Engine, TheUsersOwnModelsComeFirst) {
+  const struct {
+    bool built_in_english, user_english, user_spanish;
+    const char* english_from;  // "user" or "built-in"
+    bool spanish_in_user_folder;
+  } cases[] = {
+      {true, false, false, "built-in", false},
+      {true, true, false, "user", false},  // the user's copy wins over the shipped one
+      {false, true, true, "user", true},   // added without touching the program's folder
+  };
+  for (const auto& c : cases) {
+    Resources res(/*vosk=*/true, c.built_in_english);
+    ScratchDir user;
+    fs::create_directories(user.path() / "models");
+    if (c.user_english)
+      fs::create_directory_symlink(voice_test::resources() / "models/en",
+                                   user.path() / "models/en");
+    if (c.user_spanish) fs::create_directories(user.path() / "models/es/am");
+    Engine engine(res.dir.path(), user.path());
+    const fs::path user_en = user.path() / "models/en", built_in_en = res.models() / "en";
+    EXPECT_EQ(engine.model_folder(Language::en),
+              std::string(c.english_from) == "user" ? user_en : built_in_en);
+    EXPECT_EQ(engine.model_folder(Language::es) == user.path() / "models/es",
+              c.spanish_in_user_folder);
+    EXPECT_EQ(engine.models_available(), std::nullopt);
+    auto english = engine.model_for(Language::en);
+    EXPECT_TRUE(english.ok()) << english.error();
+  }
+}
+
+TEST(Engine, AMissingModelNamesTheUsersFolderForIt) {
+  Resources res(/*vosk=*/true, /*english=*/false);
+  ScratchDir user;  // no models/ yet: a first start
+  Engine engine(res.dir.path(), user.path());
+  const std::string where = (user.path() / "models/es").string();
+  auto spanish = engine.model_for(Language::es);
+  ASSERT_FALSE(spanish.ok());
+  EXPECT_EQ(spanish.error(), "speech model 'es' is missing; put the model's files in " + where);
+  EXPECT_EQ(engine.models_available(), "speech model 'en' is missing; put the model's files in " +
+                                           (user.path() / "models/en").string());
+}
+
 TEST(Engine, SphinxFolderWithoutDictionaryCannotBeLoaded) {
   Resources res(/*vosk=*/false, /*english=*/false);
   fs::create_directories(res.models() / "en");

@@ -89,7 +89,7 @@ Application::Start Application::build() {
   updater_->register_commands(router_);
 
   // 4. The voice service state.
-  voice_ = std::make_unique<voice::Service>(bridge_, pool_, resource_folder());
+  voice_ = std::make_unique<voice::Service>(bridge_, pool_, resource_folder(), *data_folder);
 
   // 5. The set-up step, then the command table.
   set_up();

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "app/config.h"
+
 namespace app {
 
 namespace {
@@ -46,6 +48,30 @@ ParsedOptions parse_options(std::span<char* const> arguments) {
     if (parsed.error) return parsed;
   }
   return parsed;
+}
+
+std::optional<std::string> terminal_answer(std::span<char* const> arguments) {
+  for (const std::string_view argument : arguments) {
+    if (argument == "--version" || argument == "-V")
+      return std::string(config::kProductName) + " " + config::kVersion + "\n";
+    if (argument == "--help" || argument == "-h")
+      return std::string(kUsage) +
+             "\n\n"
+             "A teleprompter that follows your voice, offline.\n\n"
+             "  --ui-dir PATH   serve the interface from a folder instead of the built-in copy\n"
+             "  --automation    let a WebDriver session drive the main window\n"
+             "  --update-endpoint URL, --update-public-key KEY\n"
+             "                  check for updates at another release manifest, signed with\n"
+             "                  another key (for testing a release)\n"
+             "  --version, -V   print the version and exit\n"
+             "  --help, -h      print this help and exit\n\n"
+             "Scripts and settings live in $XDG_DATA_HOME/" +
+             config::kIdentifier +
+             "\n"
+             "(~/.local/share when unset); speech models for more languages go in its\n"
+             "models/<language> folder.\n";
+  }
+  return std::nullopt;
 }
 
 }  // namespace app

@@ -12,6 +12,7 @@ namespace app {
 //   --update-endpoint URL     ask this release manifest instead of the built-in one; a
 //                             test setting, so it may also be http://127.0.0.1
 //   --update-public-key KEY   verify updates with this key instead of the built-in one
+//   --version, -V / --help, -h   see terminal_answer()
 struct Options {
   std::optional<std::filesystem::path> ui_dir;
   bool automation = false;
@@ -25,5 +26,14 @@ struct ParsedOptions {
 };
 
 ParsedOptions parse_options(std::span<char* const> arguments);
+
+// The one-line usage printed under an option error.
+inline constexpr const char* kUsage =
+    "usage: stelvane-prompter [--ui-dir PATH] [--automation] [--version] [--help]";
+
+// --version and --help are answered on the terminal before the toolkit starts,
+// so they need no display and open no window. The text to print for the first
+// of them among `arguments`; nothing when the program should start.
+std::optional<std::string> terminal_answer(std::span<char* const> arguments);
 
 }  // namespace app

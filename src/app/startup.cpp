@@ -19,16 +19,22 @@ int fail(const std::string& reason) {
   return 1;
 }
 
+std::span<char* const> program_arguments(int argc, char** argv) {
+  return {argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)};
+}
+
 }  // namespace
 
 int run(int argc, char** argv) {
+  if (const auto answer = terminal_answer(program_arguments(argc, argv))) {
+    std::fputs(answer->c_str(), stdout);
+    return 0;
+  }
   if (!shell::init_toolkit(argc, argv)) return fail("cannot open the display");
-  const std::span<char* const> arguments(argv + 1,
-                                         static_cast<std::size_t>(argc > 0 ? argc - 1 : 0));
+  const auto arguments = program_arguments(argc, argv);  // without the toolkit's own
   const auto parsed = parse_options(arguments);
   if (parsed.error) {
-    std::fprintf(stderr, "%s\nusage: stelvane-prompter [--ui-dir PATH] [--automation]\n",
-                 parsed.error->c_str());
+    std::fprintf(stderr, "%s\n%s\n", parsed.error->c_str(), kUsage);
     return 2;
   }
   try {

@@ -11,10 +11,6 @@ namespace {
 
 constexpr Language all_languages[] = {Language::en, Language::es};
 
-std::string missing_model(Language lang) {
-  return "speech model '" + std::string(language_code(lang)) + "' is missing";
-}
-
 bool model_present(const std::filesystem::path& folder) {
   std::error_code ec;
   return std::filesystem::exists(folder / "am", ec);
@@ -22,11 +18,28 @@ bool model_present(const std::filesystem::path& folder) {
 
 }  // namespace
 
-Engine::Engine(std::filesystem::path resource_folder)
-    : resource_folder_(std::move(resource_folder)) {}
+Engine::Engine(std::filesystem::path resource_folder,
+               std::optional<std::filesystem::path> user_folder)
+    : resource_folder_(std::move(resource_folder)), user_folder_(std::move(user_folder)) {}
 Engine::~Engine() = default;
 
-std::filesystem::path Engine::models_root() const { return resource_folder_ / "models"; }
+std::filesystem::path Engine::model_folder(Language lang) const {
+  const std::string code(language_code(lang));
+  if (user_folder_) {
+    auto own = *user_folder_ / "models" / code;
+    if (model_present(own)) return own;
+  }
+  return resource_folder_ / "models" / code;
+}
+
+std::string Engine::missing_model(Language lang) const {
+  const std::string code(language_code(lang));
+  std::string text = "speech model '" + code + "' is missing";
+  // The user can fix it alone: the folder they own is the one to name.
+  if (user_folder_)
+    text += "; put the model's files in " + (*user_folder_ / "models" / code).string();
+  return text;
+}
 
 Result<std::shared_ptr<VoskLibrary>> Engine::vosk_library() {
   // Loaded once; a failure is remembered and never retried.
@@ -39,7 +52,7 @@ std::optional<std::string> Engine::models_available() {
   // When nothing is usable, a broken speech library says more than a missing folder.
   std::optional<std::string> missing, library_error;
   for (const Language lang : all_languages) {
-    const auto folder = models_root() / std::string(language_code(lang));
+    const auto folder = model_folder(lang);
     if (!model_present(folder)) {
       if (!missing) missing = missing_model(lang);
       continue;
@@ -61,7 +74,7 @@ Result<std::shared_ptr<const Model>> Engine::model_for(Language lang) {
 }
 
 Result<std::shared_ptr<const Model>> Engine::load_model(Language lang) {
-  const auto folder = models_root() / std::string(language_code(lang));
+  const auto folder = model_folder(lang);
   if (!model_present(folder)) return Error{missing_model(lang)};
   if (is_sphinx_model(folder)) return load_sphinx_model(folder);
   auto library = vosk_library();

@@ -56,13 +56,19 @@ class Engine {
   static inline const StopFlag never_stopped{false};
 
  public:
-  // resource_folder holds vosk/ (the Vosk library) and models/<code>/.
-  explicit Engine(std::filesystem::path resource_folder);
+  // resource_folder holds vosk/ (the Vosk library) and the built-in
+  // models/<code>/. user_folder, when given, is the per-user data folder: its
+  // models/<code>/ are the user's own additions and win over the built-in
+  // ones, so a language can be added without writing to the program's folder.
+  explicit Engine(std::filesystem::path resource_folder,
+                  std::optional<std::filesystem::path> user_folder = std::nullopt);
   ~Engine();
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  std::filesystem::path models_root() const;
+  // Where the language's model is read from: the user's folder when it holds
+  // one, else the built-in one.
+  std::filesystem::path model_folder(Language lang) const;
 
   // Nothing when at least one language has a usable model; otherwise the
   // reason the first language (en, then es) cannot be used.
@@ -80,7 +86,10 @@ class Engine {
   Result<std::shared_ptr<const Model>> load_model(Language lang);
   Result<std::shared_ptr<VoskLibrary>> vosk_library();
 
+  std::string missing_model(Language lang) const;
+
   std::filesystem::path resource_folder_;
+  std::optional<std::filesystem::path> user_folder_;
   std::once_flag vosk_once_;
   std::optional<Result<std::shared_ptr<VoskLibrary>>> vosk_;
   std::mutex cache_mutex_;  // held for a whole load: the same model never loads twice at once

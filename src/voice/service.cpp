@@ -67,10 +67,11 @@ StartArgs decode_start_args(const ipc::Args& args) {
 }
 
 Service::Service(ipc::EventSink& events, ipc::BlockingPool& pool,
-                 std::filesystem::path resource_folder)
+                 std::filesystem::path resource_folder,
+                 std::optional<std::filesystem::path> user_folder)
     : events_(events),
       pool_(pool),
-      engine_(std::make_shared<Engine>(std::move(resource_folder))),
+      engine_(std::make_shared<Engine>(std::move(resource_folder), std::move(user_folder))),
       lane_(std::make_unique<ipc::BlockingPool>(1)) {}
 
 Service::~Service() {

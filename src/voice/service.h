@@ -32,8 +32,10 @@ StartArgs decode_start_args(const ipc::Args& args);
 
 class Service {
  public:
-  // resource_folder holds vosk/ and models/.
-  Service(ipc::EventSink& events, ipc::BlockingPool& pool, std::filesystem::path resource_folder);
+  // resource_folder holds vosk/ and models/; user_folder, when given, the
+  // user's own models/ (see Engine).
+  Service(ipc::EventSink& events, ipc::BlockingPool& pool, std::filesystem::path resource_folder,
+          std::optional<std::filesystem::path> user_folder = std::nullopt);
   ~Service();  // stops a running run (joins both threads)
   Service(const Service&) = delete;
   Service& operator=(const Service&) = delete;
