@@ -228,8 +228,9 @@ test('a 2,000,000-character body opens, takes typing at its end and its start, a
       await press(driver, ' END');
       await chord(driver, [Key.CONTROL], Key.HOME);
       await press(driver, 'START ');
-      await waitFor('the save', async () => (await storedBody(app, id)).startsWith('START '), 10000);
-      await waitFor('the end saved too', async () => (await statusText(driver)) === 'Saved');
+      // Each save of so long a body rewrites its search index: seconds on a loaded machine.
+      await waitFor('the save', async () => (await storedBody(app, id)).startsWith('START '), 60000);
+      await waitFor('the last save', async () => (await statusText(driver)) === 'Saved', 60000);
       const stored = await storedBody(app, id);
       const expected = `START ${body} END`;
       // Compared piece by piece first, so a failure names the place rather than printing megabytes.
@@ -240,14 +241,18 @@ test('a 2,000,000-character body opens, takes typing at its end and its start, a
 
       // The section jump shows the heading's line (its blank line first) as the third from the top.
       await (await driver.findElement(By.xpath("//select[@aria-label='Sections']/option[.='Part 300']"))).click();
-      const linesAbove = await driver.executeScript(`
-        const caret = getSelection().focusNode;
-        const caretLine = (caret.nodeType === Node.ELEMENT_NODE ? caret : caret.parentElement).closest('.cm-line');
-        const scroller = document.querySelector('.cm-scroller');
-        const lineHeight = parseFloat(getComputedStyle(scroller).lineHeight);
-        return [caretLine.nextElementSibling.textContent, (caretLine.getBoundingClientRect().top - scroller.getBoundingClientRect().top) / lineHeight];`);
-      assert.equal(linesAbove[0], '## Part 300');
-      assert.ok(Math.abs(linesAbove[1] - 2) < 0.5, `the caret's line has ${linesAbove[1]} lines above it`);
+      // The field scrolls on its next frames, once it has measured the lines around the heading.
+      const caretLine = () =>
+        driver.executeScript(`
+          const caret = getSelection().focusNode;
+          const line = (caret.nodeType === Node.ELEMENT_NODE ? caret : caret.parentElement).closest('.cm-line');
+          const scroller = document.querySelector('.cm-scroller');
+          const lineHeight = parseFloat(getComputedStyle(scroller).lineHeight);
+          return { next: line.nextElementSibling.textContent, above: (line.getBoundingClientRect().top - scroller.getBoundingClientRect().top) / lineHeight };`);
+      let shown = await caretLine();
+      await waitFor('the jump', async () => Math.abs((shown = await caretLine()).above - 2) < 0.5, 5000).catch(() => {});
+      assert.equal(shown.next, '## Part 300');
+      assert.ok(Math.abs(shown.above - 2) < 0.5, `the caret's line has ${shown.above} lines above it`);
     },
     { body, opened },
   );

@@ -1,10 +1,14 @@
-import type { RefObject } from 'react';
+import { lazy, Suspense, type RefObject } from 'react';
 
 import { useTranslation } from '../../i18n';
 import type { ScriptBlock } from '../../script/markup';
 import { ScriptPreview } from '../../script/ScriptPreview';
 import type { EditorView } from '../appStore';
-import { BodyField, type BodyFieldHandle } from './BodyField';
+import type { BodyFieldHandle } from './BodyField';
+
+// The field's editing library is two fifths of the interface's script: it
+// loads after the window's first paint, in place of an empty field.
+const BodyField = lazy(() => import('./BodyField').then((module) => ({ default: module.BodyField })));
 
 export interface EditorBodyProps {
   view: EditorView;
@@ -26,15 +30,17 @@ export function EditorBody({ view, currentBody, readOnly, blocks, fieldRef, prev
   return (
     <div className={`editor-body editor-body--${view}`}>
       {view !== 'preview' && (
-        <BodyField
-          initialText={currentBody()}
-          readOnly={readOnly}
-          label={t('editor.edit')}
-          placeholder={t('editor.placeholder')}
-          handleRef={fieldRef}
-          onText={onBody}
-          onPasteTruncated={onPasteTruncated}
-        />
+        <Suspense fallback={<div className="editor-body__editor" />}>
+          <BodyField
+            initialText={currentBody()}
+            readOnly={readOnly}
+            label={t('editor.edit')}
+            placeholder={t('editor.placeholder')}
+            handleRef={fieldRef}
+            onText={onBody}
+            onPasteTruncated={onPasteTruncated}
+          />
+        </Suspense>
       )}
       {view !== 'edit' && (
         <div ref={previewRef} className="editor-body__preview selectable" aria-label={t('editor.preview')} role="region">
