@@ -203,6 +203,22 @@ test('a trashed script takes neither typing nor pasting', TIMEOUT, async () => {
   });
 });
 
+test("the field keeps a text field's keys: Ctrl+Delete deletes a word, not the script, and Ctrl+Z brings it back", TIMEOUT, async () => {
+  await withScript(
+    async (app, driver, id) => {
+      await (await bodyField(driver)).click();
+      await chord(driver, [Key.CONTROL], Key.HOME);
+      await chord(driver, [Key.CONTROL], Key.DELETE);
+      await waitFor('the word deleted', async () => (await fieldValue(driver)) === ' world');
+      await chord(driver, [Key.CONTROL], 'z');
+      await waitFor('the word back', async () => (await fieldValue(driver)) === 'Hello world');
+      await waitFor('the save', async () => (await statusText(driver)) === 'Saved');
+      assert.equal(await query(app, `SELECT deleted_at IS NULL FROM scripts WHERE id = '${id}'`), '1\n');
+    },
+    { body: 'Hello world' },
+  );
+});
+
 test('SIGTERM 100 ms after a keystroke leaves it in the library with a close version', TIMEOUT, async () => {
   await withScript(async (app, driver, id) => {
     await focusBodyEnd(driver);
