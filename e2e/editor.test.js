@@ -6,11 +6,12 @@ import { test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 
 import { makeProfile } from './harness.js';
-import { By, Key, chord, click, databaseOf, dialogButton, execute, press, query, row, startLibrary } from './library.js';
+import { By, Key, chord, click, databaseOf, dialogButton, execute, longScriptBody, press, query, row, startLibrary } from './library.js';
 
 const TIMEOUT = { timeout: 180000 };
 
-async function withScript(fn, { title = 'Talk', body = 'Hello' } = {}) {
+/** Runs `fn` with the script open in the edit view; `opened` tells from the field's text that it is. */
+async function withScript(fn, { title = 'Talk', body = 'Hello', opened = (shown) => shown === body } = {}) {
   const profile = await makeProfile();
   const app = await startLibrary(profile, { 'ui.language': 'en', 'ui.editorView': 'edit' });
   try {
@@ -24,7 +25,7 @@ async function withScript(fn, { title = 'Talk', body = 'Hello' } = {}) {
     );
     await app.driver.navigate().refresh();
     await app.driver.wait(async () => (await bodyField(app.driver).catch(() => null)) !== null, 20000);
-    await waitFor('the script in the editor', async () => (await fieldValue(app.driver)) === body);
+    await waitFor('the script in the editor', async () => opened(await fieldValue(app.driver)), 20000);
     await fn(app, app.driver, id);
   } finally {
     await app.quit();
@@ -33,7 +34,15 @@ async function withScript(fn, { title = 'Talk', body = 'Hello' } = {}) {
 }
 
 const bodyField = (driver) => driver.findElement(By.css('.editor-body__field'));
-const fieldValue = (driver) => driver.executeScript(`return document.querySelector('.editor-body__field')?.value ?? null`);
+// The text the field shows, line by line (the placeholder is no text). The
+// field lays out only the lines in sight, so this is all of a short body.
+const fieldValue = (driver) =>
+  driver.executeScript(`
+    const field = document.querySelector('.editor-body__field');
+    if (field === null) return null;
+    return [...field.querySelectorAll('.cm-line')]
+      .map((line) => [...line.childNodes].filter((node) => !node.classList?.contains('cm-placeholder')).map((node) => node.textContent).join(''))
+      .join('\\n');`);
 const statusText = (driver) => driver.executeScript(`return document.querySelector('.save-status')?.textContent ?? null`);
 const storedBody = async (app, id) => (await query(app, `SELECT body FROM scripts WHERE id = '${id}'`)).replace(/\n$/, '');
 const versionRows = async (app, id) =>
@@ -194,6 +203,22 @@ test('a trashed script takes neither typing nor pasting', TIMEOUT, async () => {
   });
 });
 
+test("the field keeps a text field's keys: Ctrl+Delete deletes a word, not the script, and Ctrl+Z brings it back", TIMEOUT, async () => {
+  await withScript(
+    async (app, driver, id) => {
+      await (await bodyField(driver)).click();
+      await chord(driver, [Key.CONTROL], Key.HOME);
+      await chord(driver, [Key.CONTROL], Key.DELETE);
+      await waitFor('the word deleted', async () => (await fieldValue(driver)) === ' world');
+      await chord(driver, [Key.CONTROL], 'z');
+      await waitFor('the word back', async () => (await fieldValue(driver)) === 'Hello world');
+      await waitFor('the save', async () => (await statusText(driver)) === 'Saved');
+      assert.equal(await query(app, `SELECT deleted_at IS NULL FROM scripts WHERE id = '${id}'`), '1\n');
+    },
+    { body: 'Hello world' },
+  );
+});
+
 test('SIGTERM 100 ms after a keystroke leaves it in the library with a close version', TIMEOUT, async () => {
   await withScript(async (app, driver, id) => {
     await focusBodyEnd(driver);
@@ -206,4 +231,45 @@ test('SIGTERM 100 ms after a keystroke leaves it in the library with a close ver
     assert.equal(await storedBody(app, id), 'Hello?');
     assert.deepEqual(await versionRows(app, id), ['close:Hello?']);
   });
+});
+
+test('a 2,000,000-character body opens, takes typing at its end and its start, and saves exactly', TIMEOUT, async () => {
+  const body = longScriptBody(2_000_000);
+  const opened = (shown) => shown !== null && shown.startsWith('## Part 1\n') && body.startsWith(shown);
+  await withScript(
+    async (app, driver, id) => {
+      await (await bodyField(driver)).click();
+      await chord(driver, [Key.CONTROL], Key.END);
+      await waitFor('the end in sight', async () => (await fieldValue(driver)).endsWith(body.slice(-200)));
+      await press(driver, ' END');
+      await chord(driver, [Key.CONTROL], Key.HOME);
+      await press(driver, 'START ');
+      // Each save of so long a body rewrites its search index: seconds on a loaded machine.
+      await waitFor('the save', async () => (await storedBody(app, id)).startsWith('START '), 60000);
+      await waitFor('the last save', async () => (await statusText(driver)) === 'Saved', 60000);
+      const stored = await storedBody(app, id);
+      const expected = `START ${body} END`;
+      // Compared piece by piece first, so a failure names the place rather than printing megabytes.
+      assert.equal(stored.length, expected.length);
+      assert.equal(stored.slice(0, 50), expected.slice(0, 50));
+      assert.equal(stored.slice(-50), expected.slice(-50));
+      assert.ok(stored === expected, 'the stored body differs in its middle');
+
+      // The section jump shows the heading's line (its blank line first) as the third from the top.
+      await (await driver.findElement(By.xpath("//select[@aria-label='Sections']/option[.='Part 300']"))).click();
+      // The field scrolls on its next frames, once it has measured the lines around the heading.
+      const caretLine = () =>
+        driver.executeScript(`
+          const caret = getSelection().focusNode;
+          const line = (caret.nodeType === Node.ELEMENT_NODE ? caret : caret.parentElement).closest('.cm-line');
+          const scroller = document.querySelector('.cm-scroller');
+          const lineHeight = parseFloat(getComputedStyle(scroller).lineHeight);
+          return { next: line.nextElementSibling.textContent, above: (line.getBoundingClientRect().top - scroller.getBoundingClientRect().top) / lineHeight };`);
+      let shown = await caretLine();
+      await waitFor('the jump', async () => Math.abs((shown = await caretLine()).above - 2) < 0.5, 5000).catch(() => {});
+      assert.equal(shown.next, '## Part 300');
+      assert.ok(Math.abs(shown.above - 2) < 0.5, `the caret's line has ${shown.above} lines above it`);
+    },
+    { body, opened },
+  );
 });

@@ -305,7 +305,8 @@ export async function interfaceStarted(driver) {
 /** Runs the sqlite3 command-line program on a database file. */
 export function sqlite(file, sql) {
   return new Promise((resolve, reject) => {
-    execFile('sqlite3', ['-readonly', file, sql], (error, stdout, stderr) => {
+    // A single script body may be several megabytes.
+    execFile('sqlite3', ['-readonly', file, sql], { maxBuffer: 64 * 1024 * 1024 }, (error, stdout, stderr) => {
       if (error) return reject(new Error(stderr || error.message));
       resolve(stdout);
     });

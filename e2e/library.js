@@ -35,6 +35,22 @@ export async function startLibrary(profile, settings = {}, options = {}) {
   return app;
 }
 
+/**
+ * A script body of exactly `chars` characters: "## Part n" sections of one
+ * long paragraph each (the sort of text that wraps over many screen lines).
+ */
+export function longScriptBody(chars) {
+  const paragraph = 'The quick brown fox jumps over the lazy dog while the presenter reads on. ';
+  const sections = [];
+  let length = 0;
+  for (let n = 1; length < chars; n += 1) {
+    const part = `## Part ${n}\n\n${paragraph.repeat(40)}\n\n`;
+    sections.push(part);
+    length += part.length;
+  }
+  return sections.join('').slice(0, chars);
+}
+
 /** Runs SQL on the library behind the interface's back (a read-only sqlite3 reads it after). */
 export async function execute(app, query, values = []) {
   const answer = await app.invoke('sql:execute', { db: 'sqlite:stelvane-prompter.db', query, values });

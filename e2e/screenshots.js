@@ -1,6 +1,7 @@
-// Takes the README's screenshots of the main window, every dialog and each
-// step of the first-run guide: light and dark, English and Spanish, on a
-// small library with folders, tags and a toast.
+// Takes the README's screenshots of the main window, the editor on an empty
+// script (its placeholder, the focused field), every dialog and each step of
+// the first-run guide: light and dark, English and Spanish, on a small library
+// with folders, tags and a toast.
 //
 //   node e2e/screenshots.js docs/screenshots
 import { mkdir, writeFile } from 'node:fs/promises';
@@ -12,7 +13,7 @@ import { mkdtemp, rm } from 'node:fs/promises';
 import os from 'node:os';
 
 import { makeProfile } from './harness.js';
-import { By, Key, button, chord, click, dialogTitle, execute, press, startLibrary } from './library.js';
+import { By, Key, button, chord, click, dialogTitle, execute, press, row, startLibrary } from './library.js';
 import { VOICE_DATA, startVirtualMic } from './virtual_mic.js';
 
 const out = path.resolve(process.argv[2] ?? 'screenshots');
@@ -41,6 +42,11 @@ async function arrange(app) {
       [id, title, body, index === 0 ? folder : null, `${title}\n${body}`.toLowerCase(), now - age, index === 0 ? now : now - age],
     );
   }
+  await execute(
+    app,
+    "INSERT INTO scripts (id, title, body, search_text, created_at, updated_at, opened_at) VALUES ('10000000-0000-4000-8000-000000000009', 'Draft', '', 'draft', $1, $1, 0)",
+    [now - 20 * DAY],
+  );
   await execute(app, "INSERT INTO tags (id, name) VALUES ('t1', 'Live'), ('t2', 'Recorded')");
   await execute(app, "INSERT INTO script_tags (script_id, tag_id) VALUES ($1, 't1'), ($2, 't2')", [
     '10000000-0000-4000-8000-000000000000',
@@ -62,6 +68,14 @@ async function shoot(theme, language) {
     await app.driver.navigate().refresh();
     await sleep(1500);
     await save(app, `main-${theme}-${language}.png`);
+    await (await row(app.driver, 'Draft')).click();
+    await app.driver.wait(() => app.driver.executeScript(`return document.querySelector('.editor-header__title')?.value === 'Draft'`), 5000);
+    await (await app.driver.findElement(By.css('.editor-body__field'))).click();
+    await chord(app.driver, [Key.CONTROL], '1');
+    await sleep(400);
+    await save(app, `editor-${theme}-${language}.png`);
+    await (await row(app.driver, 'Quarterly all-hands')).click();
+    await chord(app.driver, [Key.CONTROL], '2');
     if (language === 'en') {
       // The destructive confirmation over the window, its focus on Cancel.
       await (await button(app.driver, 'Talks', '//nav')).click();

@@ -1,10 +1,14 @@
-import { useLayoutEffect, type ClipboardEvent, type RefObject } from 'react';
+import { lazy, Suspense, type RefObject } from 'react';
 
 import { useTranslation } from '../../i18n';
 import type { ScriptBlock } from '../../script/markup';
 import { ScriptPreview } from '../../script/ScriptPreview';
 import type { EditorView } from '../appStore';
-import { insertPaste, planPaste } from './paste';
+import type { BodyFieldHandle } from './BodyField';
+
+// The field's editing library is two fifths of the interface's script: it
+// loads after the window's first paint, in place of an empty field.
+const BodyField = lazy(() => import('./BodyField').then((module) => ({ default: module.BodyField })));
 
 export interface EditorBodyProps {
   view: EditorView;
@@ -13,48 +17,30 @@ export interface EditorBodyProps {
   readOnly: boolean;
   /** The preview's blocks; they may lag behind the field. */
   blocks: readonly ScriptBlock[];
-  fieldRef: RefObject<HTMLTextAreaElement | null>;
+  fieldRef: RefObject<BodyFieldHandle | null>;
   previewRef: RefObject<HTMLDivElement | null>;
   onBody(body: string): void;
   onPasteTruncated(): void;
 }
 
-/**
- * The text field and the preview, by the view. The field is left
- * uncontrolled: with a long script, handing its whole text back through
- * React on every key would cost more than the key itself.
- */
+/** The text field and the preview, by the view. */
 export function EditorBody({ view, currentBody, readOnly, blocks, fieldRef, previewRef, onBody, onPasteTruncated }: EditorBodyProps) {
   const { t } = useTranslation();
 
-  const showsField = view !== 'preview';
-  useLayoutEffect(() => {
-    if (showsField && fieldRef.current !== null) fieldRef.current.value = currentBody();
-    // Only when the field appears: afterwards it holds the text itself.
-  }, [showsField]);
-
-  function onPaste(event: ClipboardEvent<HTMLTextAreaElement>) {
-    const plan = planPaste(event.clipboardData.getData('text/plain'), event.currentTarget.readOnly);
-    if (plan === null) return;
-    event.preventDefault();
-    insertPaste(event.currentTarget, plan);
-    onBody(event.currentTarget.value);
-    if (plan.truncated) onPasteTruncated();
-  }
-
   return (
     <div className={`editor-body editor-body--${view}`}>
-      {showsField && (
-        <textarea
-          ref={fieldRef}
-          className="editor-body__field"
-          aria-label={t('editor.edit')}
-          placeholder={t('editor.placeholder')}
-          readOnly={readOnly}
-          spellCheck
-          onInput={(event) => onBody(event.currentTarget.value)}
-          onPaste={onPaste}
-        />
+      {view !== 'preview' && (
+        <Suspense fallback={<div className="editor-body__editor" />}>
+          <BodyField
+            initialText={currentBody()}
+            readOnly={readOnly}
+            label={t('editor.edit')}
+            placeholder={t('editor.placeholder')}
+            handleRef={fieldRef}
+            onText={onBody}
+            onPasteTruncated={onPasteTruncated}
+          />
+        </Suspense>
       )}
       {view !== 'edit' && (
         <div ref={previewRef} className="editor-body__preview selectable" aria-label={t('editor.preview')} role="region">

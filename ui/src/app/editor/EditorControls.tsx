@@ -43,49 +43,52 @@ export function EditorControls(props: EditorControlsProps) {
       />
       <TagEditor scriptId={scriptId} readOnly={trashed} />
       <span className="editor-controls__gap" />
-      <ViewSwitch />
-      <button
-        type="button"
-        className="btn btn--ghost btn--icon"
-        aria-label={label(t('versions.title'), 'Ctrl+H')}
-        title={label(t('versions.title'), 'Ctrl+H')}
-        disabled={trashed}
-        onClick={() => openDialog('versions')}
-      >
-        <History size={18} aria-hidden />
-      </button>
-      <button
-        type="button"
-        className="btn btn--ghost btn--icon"
-        aria-label={label(t('presets.title'), 'Ctrl+P')}
-        title={label(t('presets.title'), 'Ctrl+P')}
-        disabled={trashed}
-        onClick={() => openDialog('presets')}
-      >
-        <SlidersHorizontal size={18} aria-hidden />
-      </button>
-      <button
-        type="button"
-        className="btn btn--ghost btn--icon"
-        aria-label={label(t('library.duplicate'), 'Ctrl+D')}
-        title={label(t('library.duplicate'), 'Ctrl+D')}
-        disabled={trashed}
-        onClick={() => void duplicateScript()}
-      >
-        <Copy size={18} aria-hidden />
-      </button>
-      <ExportMenu scriptId={scriptId} />
-      {!trashed && (
+      {/* The view switch and the script's actions wrap to the next line together. */}
+      <div className="editor-controls__actions">
+        <ViewSwitch />
         <button
           type="button"
           className="btn btn--ghost btn--icon"
-          aria-label={label(t('library.moveToTrash'), 'Ctrl+Delete')}
-          title={label(t('library.moveToTrash'), 'Ctrl+Delete')}
-          onClick={() => void trashScript(scriptId)}
+          aria-label={label(t('versions.title'), 'Ctrl+H')}
+          title={label(t('versions.title'), 'Ctrl+H')}
+          disabled={trashed}
+          onClick={() => openDialog('versions')}
         >
-          <Trash2 size={18} aria-hidden />
+          <History size={18} aria-hidden />
         </button>
-      )}
+        <button
+          type="button"
+          className="btn btn--ghost btn--icon"
+          aria-label={label(t('presets.title'), 'Ctrl+P')}
+          title={label(t('presets.title'), 'Ctrl+P')}
+          disabled={trashed}
+          onClick={() => openDialog('presets')}
+        >
+          <SlidersHorizontal size={18} aria-hidden />
+        </button>
+        <button
+          type="button"
+          className="btn btn--ghost btn--icon"
+          aria-label={label(t('library.duplicate'), 'Ctrl+D')}
+          title={label(t('library.duplicate'), 'Ctrl+D')}
+          disabled={trashed}
+          onClick={() => void duplicateScript()}
+        >
+          <Copy size={18} aria-hidden />
+        </button>
+        <ExportMenu scriptId={scriptId} />
+        {!trashed && (
+          <button
+            type="button"
+            className="btn btn--ghost btn--icon"
+            aria-label={label(t('library.moveToTrash'), 'Ctrl+Delete')}
+            title={label(t('library.moveToTrash'), 'Ctrl+Delete')}
+            onClick={() => void trashScript(scriptId)}
+          >
+            <Trash2 size={18} aria-hidden />
+          </button>
+        )}
+      </div>
     </div>
   );
 }

@@ -5,13 +5,14 @@ import { t } from '../../i18n';
 import type { Section } from '../../script/markup';
 import { appStore } from '../appStore';
 import { mergePreset, parsePresetJson } from '../presets';
+import type { BodyFieldHandle } from './BodyField';
 import { EditorBody } from './EditorBody';
 import { EditorControls } from './EditorControls';
 import { EditorFooter } from './EditorFooter';
 import { EditorHeader } from './EditorHeader';
 import { openEditorSession, type SaveStatus } from './editorSession';
 import { readingTime } from './scriptFacts';
-import { findSectionHeading, jumpScrollTop } from './sectionJump';
+import { findSectionHeading } from './sectionJump';
 import { TrashedBanner } from './TrashedBanner';
 import { useScriptFacts } from './useScriptFacts';
 
@@ -33,7 +34,7 @@ export function ScriptEditor({ script }: ScriptEditorProps) {
   const [language, setLanguage] = useState(storedLanguage(script.language));
   const [presetJson, setPresetJson] = useState(script.preset_json);
   const [facts, offerBody] = useScriptFacts(script.body);
-  const fieldRef = useRef<HTMLTextAreaElement>(null);
+  const fieldRef = useRef<BodyFieldHandle>(null);
   const previewRef = useRef<HTMLDivElement>(null);
 
   const [session] = useState(() =>
@@ -89,7 +90,7 @@ export function ScriptEditor({ script }: ScriptEditorProps) {
   }
 
   function jumpTo(section: Section) {
-    if (view === 'edit') jumpInField(fieldRef.current, section.title);
+    if (view === 'edit') jumpInField(fieldRef.current, session.text().body, section.title);
     else jumpInPreview(previewRef.current, section.id);
   }
 
@@ -143,13 +144,9 @@ function storedLanguage(value: string | null): ScriptLanguage | null {
   return value === 'en' || value === 'es' ? value : null;
 }
 
-function jumpInField(field: HTMLTextAreaElement | null, title: string): void {
-  if (field === null) return;
-  const position = findSectionHeading(field.value, title);
-  if (position === null) return;
-  field.focus();
-  field.setSelectionRange(position, position);
-  field.scrollTop = jumpScrollTop(field.value, position, parseFloat(getComputedStyle(field).lineHeight));
+function jumpInField(field: BodyFieldHandle | null, body: string, title: string): void {
+  const position = findSectionHeading(body, title);
+  if (field !== null && position !== null) field.jumpTo(position);
 }
 
 function jumpInPreview(pane: HTMLDivElement | null, sectionId: string): void {

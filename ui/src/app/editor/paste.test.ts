@@ -1,6 +1,8 @@
-// @vitest-environment jsdom
+import { history, undo } from '@codemirror/commands';
+import { EditorState } from '@codemirror/state';
 import { describe, expect, it } from 'vitest';
-import { insertPaste, planPaste, TYPED_PASTE_LIMIT } from './paste';
+
+import { pasteTransaction, planPaste, TYPED_PASTE_LIMIT } from './paste';
 
 describe('paste into the body', () => {
   it('leaves read-only fields and pastes without plain text to the field itself', () => {
@@ -24,11 +26,19 @@ describe('paste into the body', () => {
   });
 
   it('replaces the selection and puts the caret after the text when placed directly', () => {
-    const field = document.createElement('textarea');
-    field.value = 'Hello there world';
-    field.setSelectionRange(6, 11);
-    insertPaste(field, { text: 'big', asTyped: false, truncated: false });
-    expect(field.value).toBe('Hello big world');
-    expect([field.selectionStart, field.selectionEnd]).toEqual([9, 9]);
+    const state = EditorState.create({ doc: 'Hello there world', selection: { anchor: 6, head: 11 } });
+    const after = state.update(pasteTransaction(state, { text: 'big', asTyped: false, truncated: false })).state;
+    expect(after.doc.toString()).toBe('Hello big world');
+    expect([after.selection.main.from, after.selection.main.to]).toEqual([9, 9]);
+  });
+
+  it.each([
+    { name: 'a typed paste is undone', asTyped: true, afterUndo: 'Hello world' },
+    { name: 'a paste placed directly stays', asTyped: false, afterUndo: 'Hello big world' },
+  ])('$name', ({ asTyped, afterUndo }) => {
+    let state = EditorState.create({ doc: 'Hello world', selection: { anchor: 6 }, extensions: history() });
+    state = state.update(pasteTransaction(state, { text: 'big ', asTyped, truncated: false })).state;
+    undo({ state, dispatch: (transaction) => (state = transaction.state) });
+    expect(state.doc.toString()).toBe(afterUndo);
   });
 });

@@ -1,6 +1,8 @@
+import { Transaction, type EditorState, type TransactionSpec } from '@codemirror/state';
+
 import { cleanPastedText } from '../../import';
 
-/** Pastes this long or longer skip the field's undo history: inserting them as typed holds the window for seconds. */
+/** Pastes this long or longer are placed directly and skip the field's undo history. */
 export const TYPED_PASTE_LIMIT = 200_000;
 
 export interface PastePlan {
@@ -24,19 +26,15 @@ export function planPaste(plainText: string, readOnly: boolean): PastePlan | nul
 }
 
 /**
- * Puts the planned text over the field's selection, with the caret after
- * it. Typed insertion goes through the editing command so undo holds it;
- * when the engine refuses it, the text is placed directly.
+ * The edit that puts the planned text over the field's selection, with the
+ * caret after it. A typed paste joins the undo history; a long one is
+ * placed directly and stays out of it.
  */
-export function insertPaste(field: HTMLTextAreaElement, plan: PastePlan): void {
-  if (plan.asTyped && insertAsTyped(field, plan.text)) return;
-  field.setRangeText(plan.text, field.selectionStart, field.selectionEnd, 'end');
-}
-
-function insertAsTyped(field: HTMLTextAreaElement, text: string): boolean {
-  const doc = field.ownerDocument;
-  // Not every engine keeps the editing command (test DOMs lack it).
-  if (typeof doc.execCommand !== 'function') return false;
-  field.focus();
-  return doc.execCommand('insertText', false, text);
+export function pasteTransaction(state: EditorState, plan: PastePlan): TransactionSpec {
+  return {
+    ...state.replaceSelection(plan.text),
+    scrollIntoView: true,
+    userEvent: 'input.paste',
+    annotations: plan.asTyped ? [] : [Transaction.addToHistory.of(false)],
+  };
 }

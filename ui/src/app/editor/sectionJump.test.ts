@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { findSectionHeading, jumpScrollTop } from './sectionJump';
+import { findSectionHeading } from './sectionJump';
 
 describe('section jump in the edit view', () => {
   it.each([
@@ -13,16 +13,5 @@ describe('section jump in the edit view', () => {
     { name: 'the marks need white space after them', body: '##Intro', title: 'Intro', at: null },
   ])('finds $name', ({ body, title, at }) => {
     expect(findSectionHeading(body, title)).toBe(at);
-  });
-
-  it.each([
-    { line: 1, top: 0 },
-    { line: 3, top: 0 },
-    { line: 4, top: 20 },
-    { line: 10, top: 140 },
-  ])('shows line $line as the third from the top', ({ line, top }) => {
-    const body = Array.from({ length: 12 }, (_, i) => `line ${i + 1}`).join('\n');
-    const position = body.indexOf(`line ${line}\n`);
-    expect(jumpScrollTop(body, position, 20)).toBe(top);
   });
 });

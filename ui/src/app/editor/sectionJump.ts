@@ -1,7 +1,7 @@
-/** Where the edit view's section jump puts the caret and how far it scrolls the field. */
+/** Where the edit view's section jump puts the caret, and which line of the field shows it. */
 
 /** The caret's line is shown this many lines from the top. */
-const JUMP_LINE = 3;
+export const JUMP_LINE = 3;
 
 /**
  * The first line start followed by optional white space, "##", white space
@@ -12,11 +12,4 @@ export function findSectionHeading(body: string, title: string): number | null {
   const literal = title.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
   const match = new RegExp(`^(?=\\s*##\\s+${literal})`, 'm').exec(body);
   return match === null ? null : match.index;
-}
-
-/** The field's scroll offset that shows the line holding `position` as the third from the top. */
-export function jumpScrollTop(body: string, position: number, lineHeight: number): number {
-  let line = 1;
-  for (let at = body.indexOf('\n'); at !== -1 && at < position; at = body.indexOf('\n', at + 1)) line += 1;
-  return Math.max(0, (line - JUMP_LINE) * lineHeight);
 }
