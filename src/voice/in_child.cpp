@@ -94,10 +94,14 @@ bool succeeds_in_child(const std::function<bool()>& attempt, std::chrono::millis
   lifeline.close_write();
   const bool ended = ended_within(lifeline.read, limit);
   if (!ended) kill(child, SIGKILL);
+  // Only a status this call collected counts: a child reaped elsewhere (a
+  // library's own waitpid(-1)) proves nothing.
   int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  pid_t reaped = -1;
+  do {
+    reaped = waitpid(child, &status, 0);
+  } while (reaped < 0 && errno == EINTR);
+  return ended && reaped == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace voice
