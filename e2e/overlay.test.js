@@ -145,7 +145,7 @@ test('click-through lets a click reach the window beneath, and its hotkey turns 
     await driver.wait(async () => (await inputRectangles()) === 0, 5000, 'click-through did not turn on');
     assert.equal(
       await driver.executeScript(`return document.querySelector('.overlay-message')?.textContent`),
-      'Clicks now pass through. Ctrl+Alt+T to turn off.',
+      'Clicks now pass through. Ctrl + Alt + T to turn off.',
     );
     assert.equal((await driver.findElements(By.css('.overlay-toolbar'))).length, 0, 'no toolbar while clicks pass');
 
