@@ -10,7 +10,7 @@ import { setTimeout as sleep } from 'node:timers/promises';
 
 process.env.SP_E2E_SCREEN = '2560x1440x24';
 
-const { makeProfile } = await import('./harness.js');
+const { makeProfile, requestClose } = await import('./harness.js');
 const { By, Key, chord, execute, press, query, row, startLibrary, until } = await import('./library.js');
 
 const TIMEOUT = { timeout: 180000 };
@@ -189,6 +189,37 @@ test('a drag on the bottom edge resizes to whole lines, and the place and lines 
     app = await startWithScript(profile, { insert: false });
     await openOverlay(app);
     assert.deepEqual(await geometry(app), { x: 300, y: 400, width: 900, height: 412 });
+  } finally {
+    await app.quit();
+    await profile.dispose();
+  }
+});
+
+test('an overlay that cannot start (no monitor) leaves the main window as it was, and closing it ends the process', TIMEOUT, async () => {
+  const profile = await makeProfile();
+  profile.env.SP_TEST_NO_MONITORS = '1';
+  const app = await startWithScript(profile);
+  try {
+    const { driver } = app;
+    await chord(driver, [Key.CONTROL, Key.SHIFT], Key.ENTER);
+    await driver.wait(
+      async () =>
+        (await driver.executeScript(`return document.querySelector('.toast-region').textContent`)) ===
+        "The overlay couldn't open. Try the fullscreen prompter instead.",
+      5000,
+    );
+    assert.equal((await driver.getAllWindowHandles()).length, 1, 'no overlay window');
+    assert.doesNotMatch(await netState(profile, 'Stelvane Prompter'), /_NET_WM_STATE_HIDDEN/);
+    // Nothing thinks the overlay is open: the prompter starts.
+    await chord(driver, [Key.CONTROL], Key.ENTER);
+    await driver.wait(until.elementLocated(By.css('.prompter-layer')), 5000);
+    await press(driver, Key.ESCAPE);
+    await driver.wait(async () => (await driver.findElements(By.css('.prompter-layer'))).length === 0, 5000);
+
+    assert.ok(app.applicationPid());
+    await requestClose(profile, 'Stelvane Prompter');
+    for (let i = 0; i < 100 && app.applicationPid(); i += 1) await sleep(100);
+    assert.equal(app.applicationPid(), null, 'the process ended');
   } finally {
     await app.quit();
     await profile.dispose();

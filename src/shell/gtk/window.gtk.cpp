@@ -63,6 +63,9 @@ constexpr const char* kNoButtonHeld = "no mouse button is held in the window";
 
 std::vector<Monitor> list_monitors() {
   std::vector<Monitor> monitors;
+  // A display without monitors (all outputs off) cannot be made under Xvfb;
+  // the end-to-end tests stand in for it with this variable.
+  if (g_getenv("SP_TEST_NO_MONITORS")) return monitors;
   GdkDisplay* display = gdk_display_get_default();
   if (!display) return monitors;
   for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
