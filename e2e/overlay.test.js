@@ -94,6 +94,8 @@ test('opening twice gives one overlay, placed 900 px wide and centred 8 px below
     assert.equal((await driver.getAllWindowHandles()).length, 2, 'one overlay');
     assert.deepEqual(await geometry(app), { x: 830, y: 8, width: 900, height: 255 });
     assert.match(await netState(profile, OVERLAY_TITLE), /_NET_WM_STATE_ABOVE/);
+    // Xvfb runs no compositor: the panel is drawn solid rather than see-through over an opaque window.
+    assert.equal(await driver.executeScript(`return document.documentElement.classList.contains('overlay-opaque')`), true);
     assert.match(await netState(profile, 'Stelvane Prompter'), /_NET_WM_STATE_HIDDEN/, 'the main window is minimised');
     // The first line is the reading line at three lines.
     const marker = await driver.executeScript(

@@ -182,6 +182,8 @@ void Window::set_resizable(bool resizable) {
   gtk_window_set_resizable(window, resizable);
 }
 
+bool Window::transparent() const { return impl_->transparent; }
+
 int Window::scale_factor() const {
   return impl_->widget ? gtk_widget_get_scale_factor(impl_->widget) : 1;
 }

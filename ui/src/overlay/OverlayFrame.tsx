@@ -1,7 +1,7 @@
 import '../prompter/stage/PrompterStage.css';
 import './Overlay.css';
 
-import { useEffect, useMemo, useRef, type RefObject } from 'react';
+import { useEffect, useMemo, useRef, type CSSProperties, type RefObject } from 'react';
 import { useStore } from 'zustand';
 
 import { appStore } from '../app/appStore';
@@ -81,7 +81,7 @@ export function OverlayFrame({ ctl, db, prefs, clickThrough, close, onPrefs, onL
   return (
     <div
       className={`overlay${clickThrough ? ' overlay--click-through' : ''}${locked ? ' overlay--locked' : ''}`}
-      style={{ background: withAlpha(colors.bg, prefs.opacity), color: colors.text }}
+      style={{ '--overlay-bg': colors.bg, background: withAlpha(colors.bg, prefs.opacity), color: colors.text } as CSSProperties}
       onPointerDown={(event) => {
         if (event.button !== 0 || locked || (event.target as Element).closest(NOT_A_MOVE) !== null) return;
         overlayWindow.startMove();

@@ -3,6 +3,7 @@ import type { Root } from 'react-dom/client';
 import { appStore } from '../app/appStore';
 import { getScript, getSetting } from '../db';
 import { attachDatabase } from '../shell/database';
+import { windowTransparent } from '../shell/windows';
 import { OverlayApp } from './OverlayApp';
 import { OVERLAY_PREFS_KEY, parseOverlayPrefs } from './overlayPrefs';
 
@@ -14,6 +15,8 @@ import { OVERLAY_PREFS_KEY, parseOverlayPrefs } from './overlayPrefs';
 export async function startOverlay(root: Root, scriptId: string | null): Promise<void> {
   document.documentElement.classList.add('overlay-document');
   const db = await attachDatabase();
+  // Without a compositor nothing shows through: the panel then fills the window, solid.
+  document.documentElement.classList.toggle('overlay-opaque', !(await windowTransparent()));
   await appStore.getState().init(db);
   const routed = scriptId !== null && (await getScript(db, scriptId)) !== null ? scriptId : null;
   const prefs = parseOverlayPrefs(await getSetting(db, OVERLAY_PREFS_KEY));

@@ -152,6 +152,8 @@ export interface Commands {
   'window:outer_size': { args: WindowTarget; result: { width: number; height: number } };
   /** Physical pixels per logical pixel of the window's monitor (a whole number). */
   'window:scale_factor': { args: WindowTarget; result: number };
+  /** Whether the page's unpainted parts show what is behind the window (a compositor runs). */
+  'window:transparent': { args: WindowTarget; result: boolean };
   /** Moves the frame's top-left corner to whole physical pixels. */
   'window:set_position': { args: WindowTarget & { x: number; y: number }; result: null };
   /** Resizes to whole physical pixels (at least 1). */
