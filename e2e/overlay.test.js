@@ -132,6 +132,8 @@ test('click-through lets a click reach the window beneath, and its hotkey turns 
     // The main window back under the overlay, counting the presses it gets.
     await driver.switchTo().window(main);
     await app.invoke('window:unminimize', {});
+    await driver.wait(async () => !/_NET_WM_STATE_HIDDEN/.test(await netState(profile, 'Stelvane Prompter')), 5000);
+    await sleep(300);
     await driver.executeScript(`window.presses = 0; addEventListener('mousedown', () => { window.presses += 1; }, true);`);
     const mainAt = (await app.invoke('window:outer_position', {})).value;
     await driver.switchTo().window(overlay);
@@ -227,3 +229,16 @@ test('an overlay that cannot start (no monitor) leaves the main window as it was
     await profile.dispose();
   }
 });
+
+test('closing the main window closes the overlay through its own close, which writes its pending preset, and the process ends', TIMEOUT, () =>
+  withOverlayApp(async (app, profile) => {
+    const { driver } = app;
+    await openOverlay(app);
+    // A bigger font: its preset write waits a moment, and closing must not lose it.
+    await chord(driver, [Key.CONTROL], '=');
+    await requestClose(profile, 'Stelvane Prompter');
+    for (let i = 0; i < 100 && app.applicationPid(); i += 1) await sleep(100);
+    assert.equal(app.applicationPid(), null, 'the process ended');
+    const preset = JSON.parse(await query(app, `SELECT preset_json FROM scripts WHERE id = '${SCRIPT_ID}'`));
+    assert.equal(preset.fontSize, 60);
+  }));

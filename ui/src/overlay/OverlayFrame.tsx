@@ -8,7 +8,7 @@ import { appStore } from '../app/appStore';
 import { themeColours } from '../app/presets';
 import type { PrompterController } from '../prompter/controller/prompterController';
 import { VoiceStateBadge } from '../prompter/stage/VoiceStateBadge';
-import { emit } from '../shell/bridge';
+import { emit, listen } from '../shell/bridge';
 import type { DatabaseConnection } from '../shell/database';
 import { closeWindow, interceptClose } from '../shell/windows';
 import type { PrefsAction } from './overlayActions';
@@ -59,8 +59,11 @@ export function OverlayFrame({ ctl, db, prefs, clickThrough, close, onPrefs, onL
   };
 
   useEffect(() => {
-    const pending = interceptClose('overlay', () => void close.current?.());
-    return () => void pending.then((unlisten) => unlisten());
+    const pending = [
+      interceptClose('overlay', () => void close.current?.()),
+      listen('overlay-close-request', () => void close.current?.()),
+    ];
+    return () => pending.forEach((unlisten) => void unlisten.then((stop) => stop()));
   }, [close]);
 
   useEffect(() => {

@@ -233,6 +233,8 @@ export interface Events {
   'global-shortcut': { accelerator: string; state: 'pressed' | 'released' };
   /** The camera overlay window has closed; sent by the overlay itself. */
   'overlay-closed': null;
+  /** The main window asks the overlay to close as its own close button would (it writes what is due first). */
+  'overlay-close-request': null;
   /** A window wrote a script's preset; editors showing its reading time read it again. */
   'script-preset-changed': null;
   /**
