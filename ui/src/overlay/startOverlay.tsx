@@ -3,7 +3,7 @@ import type { Root } from 'react-dom/client';
 import { appStore } from '../app/appStore';
 import { getScript, getSetting } from '../db';
 import { attachDatabase } from '../shell/database';
-import { windowTransparent } from '../shell/windows';
+import { contentProtectionSupported, setContentProtected, windowTransparent } from '../shell/windows';
 import { OverlayApp } from './OverlayApp';
 import { OVERLAY_PREFS_KEY, parseOverlayPrefs } from './overlayPrefs';
 
@@ -17,6 +17,8 @@ export async function startOverlay(root: Root, scriptId: string | null): Promise
   const db = await attachDatabase();
   // Without a compositor nothing shows through: the panel then fills the window, solid.
   document.documentElement.classList.toggle('overlay-opaque', !(await windowTransparent()));
+  // Kept out of screen captures where the platform can (not on X11).
+  if (await contentProtectionSupported()) await setContentProtected(true);
   await appStore.getState().init(db);
   const routed = scriptId !== null && (await getScript(db, scriptId)) !== null ? scriptId : null;
   const prefs = parseOverlayPrefs(await getSetting(db, OVERLAY_PREFS_KEY));
