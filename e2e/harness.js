@@ -33,7 +33,9 @@ let display;
 // One Xvfb per test file (node --test runs each file in its own process).
 async function ensureDisplay() {
   if (display) return display;
-  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'], {
+  // A test file may ask for another screen size before its first profile.
+  const screen = process.env.SP_E2E_SCREEN ?? '1920x1080x24';
+  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', screen, '-nolisten', 'tcp'], {
     stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
   });
   const number = await new Promise((resolve, reject) => {

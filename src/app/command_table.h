@@ -66,6 +66,7 @@ inline constexpr std::array kCommandTable = {
     CommandRight{"window:outer_position", Reach::MainAndOverlay},
     CommandRight{"window:outer_size", Reach::MainAndOverlay},
     CommandRight{"window:scale_factor", Reach::MainAndOverlay},
+    CommandRight{"window:transparent", Reach::MainAndOverlay},
     CommandRight{"window:set_position", Reach::MainAndOverlay},
     CommandRight{"window:set_size", Reach::MainAndOverlay},
     CommandRight{"window:set_ignore_cursor", Reach::MainAndOverlay},

@@ -170,6 +170,7 @@ void register_window_commands(ipc::Router& router, const WindowSet& windows) {
     return Json{{"width", size.width}, {"height", size.height}};
   });
   add("window:scale_factor", [](const Args&, shell::Window& w) { return Json(w.scale_factor()); });
+  add("window:transparent", [](const Args&, shell::Window& w) { return Json(w.transparent()); });
   // Drags answer at once; the window manager then follows the held button.
   const auto drag = [&](std::string name,
                         std::function<base::Status(const Args&, shell::Window&)> start) {

@@ -58,6 +58,7 @@
 // window:outer_position         {label?} -> {x, y} of the frame, physical pixels
 // window:outer_size             {label?} -> {width, height} of the frame, physical pixels
 // window:scale_factor           {label?} -> physical pixels per logical pixel (whole)
+// window:transparent            {label?} -> flag: unpainted parts show what is behind
 // window:set_position           {label?, x: integer, y: integer} -> null (physical pixels)
 // window:set_size               {label?, width: integer, height: integer} -> null
 // window:set_ignore_cursor      {label?, ignore: flag} -> null; while on, clicks go through

@@ -84,6 +84,9 @@ class Window {
   Point outer_position() const;
   Size outer_size() const;
   int scale_factor() const;
+  // Whether what the document leaves unpainted shows what is behind the
+  // window (an RGBA visual under a compositor); otherwise it is opaque.
+  bool transparent() const;
   void set_position(Point position);
   void set_size(Size size);
   // While on, the pointer passes through the window to whatever is beneath.

@@ -63,6 +63,9 @@ constexpr const char* kNoButtonHeld = "no mouse button is held in the window";
 
 std::vector<Monitor> list_monitors() {
   std::vector<Monitor> monitors;
+  // A display without monitors (all outputs off) cannot be made under Xvfb;
+  // the end-to-end tests stand in for it with this variable.
+  if (g_getenv("SP_TEST_NO_MONITORS")) return monitors;
   GdkDisplay* display = gdk_display_get_default();
   if (!display) return monitors;
   for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
@@ -178,6 +181,8 @@ void Window::set_resizable(bool resizable) {
   }
   gtk_window_set_resizable(window, resizable);
 }
+
+bool Window::transparent() const { return impl_->transparent; }
 
 int Window::scale_factor() const {
   return impl_->widget ? gtk_widget_get_scale_factor(impl_->widget) : 1;

@@ -21,6 +21,7 @@ afterEach(() => {
   delete window.__SHELL__;
   window.location.hash = '';
   vi.restoreAllMocks();
+  vi.unstubAllGlobals();
 });
 
 describe('interface start-up', () => {
@@ -78,7 +79,12 @@ describe('interface start-up', () => {
   });
 
   it('leaves the database load to the main window when started on an overlay route', async () => {
-    const calls = installFakeShell(() => null);
+    // jsdom lays nothing out; the overlay's stage only needs the observer to exist.
+    vi.stubGlobal('ResizeObserver', class {
+      observe() {}
+      disconnect() {}
+    });
+    const calls = installFakeShell(({ cmd }) => (cmd === 'sql:select' || cmd === 'monitor:list' ? [] : null));
     const root = await start('#overlay/3f6c');
     expect(calls.filter((c) => c.cmd === 'sql:load')).toEqual([]);
     expect(screen.queryByRole('alert')).toBeNull();

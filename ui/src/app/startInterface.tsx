@@ -2,7 +2,7 @@ import { createRoot, type Root } from 'react-dom/client';
 
 import { systemLanguage } from '../i18n';
 import { listen } from '../shell/bridge';
-import { attachDatabase } from '../shell/database';
+import { startOverlay } from '../overlay/startOverlay';
 import { createErrorRecorder, installErrorRecording, recordRelayedErrors, relayToMainWindow } from './errorRecording';
 import { MainFrame } from './MainFrame';
 import { overlayScriptId } from './overlayRoute';
@@ -22,7 +22,8 @@ import { StartupError } from './StartupError';
  * screen; nothing in the library has been touched by then.
  */
 export async function startInterface(host: Window, container: HTMLElement): Promise<Root> {
-  const overlay = overlayScriptId(host.location.hash) !== null;
+  const overlayId = overlayScriptId(host.location.hash);
+  const overlay = overlayId !== null;
   const record = createErrorRecorder(overlay ? relayToMainWindow : undefined);
   installErrorRecording(host, record);
   applyUiTheme('dark');
@@ -30,7 +31,7 @@ export async function startInterface(host: Window, container: HTMLElement): Prom
 
   try {
     if (overlay) {
-      await attachDatabase();
+      await startOverlay(root, overlayId === '' ? null : overlayId);
       return root;
     }
     const store = appStore.getState();

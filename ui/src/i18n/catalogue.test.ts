@@ -58,7 +58,7 @@ const EXPECTED_KEYS: Record<string, string> = {
   shortcuts:
     'title newScript newFolder search duplicate rename trash saveVersion versions importFile pasteNew ' +
     'exportScript exportAll viewEdit viewSplit viewPreview start presets settings showTrash showAll help overlay',
-  overlay: 'title controls lines opacity clickThrough clickThroughOn close failed closeFirst',
+  overlay: 'title controls lines opacity clickThrough clickThroughOn close failed closeFirst clickThroughUnavailable',
   voice:
     'title microphone defaultMic sensitivity sensitivityHint noiseSuppression noiseSuppressionHint testMic ' +
     'stopTest meterLabel meterHint micFailed desktopOnly unavailable pressPlay state.following state.silent state.lost',

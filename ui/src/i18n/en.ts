@@ -284,6 +284,7 @@ export const en = {
     close: 'Close the overlay',
     failed: "The overlay couldn't open. Try the fullscreen prompter instead.",
     closeFirst: 'Close the overlay first (Esc in the overlay).',
+    clickThroughUnavailable: "Click-through needs its global hotkey {{combo}} to turn it off, and that hotkey isn't available.",
   },
   voice: {
     title: 'Voice-follow',

@@ -281,6 +281,7 @@ export const es: Catalogue = {
     close: 'Cerrar la ventana flotante',
     failed: 'No se pudo abrir la ventana flotante. Prueba el prompter a pantalla completa.',
     closeFirst: 'Cierra primero la ventana flotante (Esc en la ventana flotante).',
+    clickThroughUnavailable: 'Dejar pasar los clics necesita su atajo global {{combo}} para desactivarlo, y ese atajo no está disponible.',
   },
   voice: {
     title: 'Sigue tu voz',

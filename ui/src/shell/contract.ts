@@ -152,6 +152,8 @@ export interface Commands {
   'window:outer_size': { args: WindowTarget; result: { width: number; height: number } };
   /** Physical pixels per logical pixel of the window's monitor (a whole number). */
   'window:scale_factor': { args: WindowTarget; result: number };
+  /** Whether the page's unpainted parts show what is behind the window (a compositor runs). */
+  'window:transparent': { args: WindowTarget; result: boolean };
   /** Moves the frame's top-left corner to whole physical pixels. */
   'window:set_position': { args: WindowTarget & { x: number; y: number }; result: null };
   /** Resizes to whole physical pixels (at least 1). */
@@ -231,6 +233,8 @@ export interface Events {
   'global-shortcut': { accelerator: string; state: 'pressed' | 'released' };
   /** The camera overlay window has closed; sent by the overlay itself. */
   'overlay-closed': null;
+  /** The main window asks the overlay to close as its own close button would (it writes what is due first). */
+  'overlay-close-request': null;
   /** A window wrote a script's preset; editors showing its reading time read it again. */
   'script-preset-changed': null;
   /**

@@ -68,6 +68,8 @@ export const listMonitors = (): Promise<MonitorInfo[]> => windowQuery('monitor:l
 export const outerPosition = () => windowQuery('window:outer_position', null);
 export const outerSize = () => windowQuery('window:outer_size', null);
 export const scaleFactor = () => windowQuery('window:scale_factor', 1);
+/** Whether a compositor shows what is behind the page's unpainted parts (true outside the shell: a browser page is drawn as usual). */
+export const windowTransparent = () => windowQuery('window:transparent', true);
 /** Whether content protection can be turned on here (false on Linux and outside the shell). */
 export const contentProtectionSupported = () => windowQuery('window:content_protection_supported', false);
 

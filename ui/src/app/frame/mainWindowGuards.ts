@@ -4,6 +4,7 @@
  * that keeps a stray file drop from replacing the document (and any
  * unsaved work) with the file.
  */
+import { emit } from '../../shell/bridge';
 import { closeWindow, interceptClose } from '../../shell/windows';
 import { appStore, type AppStore } from '../appStore';
 import { decideKey } from '../commands/keyHandling';
@@ -84,8 +85,10 @@ export async function leaveSafely(store: AppStore = appStore): Promise<void> {
     console.error('saving before close failed:', failure);
   }
   if (store.getState().overlayOpen) {
-    await closeWindow('overlay');
+    // Asked first, so it writes its preset and place; closed outright only when it does not answer in time.
+    await emit('overlay-close-request').catch((failure: unknown) => console.warn('asking the overlay to close failed:', failure));
     await overlayGone(store, OVERLAY_CLOSE_WAIT_MS);
+    if (store.getState().overlayOpen) await closeWindow('overlay');
   }
 }
 

@@ -60,6 +60,8 @@ export interface SettingsSlice extends StoredSettings {
   setKeymap(map: Keymap): Promise<void>;
   setGlobalKeymap(map: GlobalKeymap): Promise<void>;
   setOnboarded(): Promise<void>;
+  /** Takes the appearance as stored now: another window (the overlay) may have written it. */
+  reloadAppearance(): Promise<void>;
 }
 
 export const createSettingsSlice: AppSlice<SettingsSlice> = (set, get) => {
@@ -120,6 +122,12 @@ export const createSettingsSlice: AppSlice<SettingsSlice> = (set, get) => {
     async setOnboarded() {
       set({ onboarded: true });
       await persist(SETTING_KEYS.onboarded, '1');
+    },
+
+    async reloadAppearance() {
+      const { db } = get();
+      if (db === null) return;
+      set({ appearance: sanitizeAppearance(parseJson(await getSetting(db, SETTING_KEYS.appearance))) });
     },
   };
 };

@@ -53,6 +53,7 @@ interface RigOptions {
   manualStarts?: boolean;
   failedHotkeys?: string[];
   register?: () => Promise<string[]>;
+  hasSettingsPanel?: boolean;
 }
 
 /** 100 words, 4 per line of 20 px: word k's top is 20 × floor(k / 4); the largest position is 500. */
@@ -123,6 +124,7 @@ function rig(options: RigOptions = {}): Rig {
       mirrorV: () => false,
       onExit: () => toasts.push('exit'),
       globalActions: ['playPause', 'speedUp', 'speedDown', 'backSentence'],
+      hasSettingsPanel: options.hasSettingsPanel,
     },
     store,
     ports,
@@ -376,6 +378,14 @@ describe('keys, lock and repeats', () => {
     key(r, ' ', { repeat: true });
     key(r, ' ', { repeat: true });
     expect(view(r).playing).toBe(true);
+  });
+
+  it('without a settings panel the settings key opens nothing, so Escape still exits', async () => {
+    const r = await open({ hasSettingsPanel: false });
+    expect(key(r, ',', { ctrlKey: true })).toBe(true);
+    expect(view(r).panelOpen).toBe(false);
+    key(r, 'Escape');
+    expect(r.toasts()).toContain('exit');
   });
 
   it('Escape in a text field closes the settings panel; other keys stay with the field', async () => {

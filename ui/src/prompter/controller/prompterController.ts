@@ -87,6 +87,8 @@ export interface PrompterOptions {
   onExit(): void;
   globalActions: readonly GlobalAction[];
   onExtraAction?(action: ActionId): void;
+  /** False where no settings panel exists (the overlay): the settings key then does nothing. */
+  hasSettingsPanel?: boolean;
 }
 
 export interface Hud {
@@ -528,6 +530,7 @@ export function createPrompterController(options: PrompterOptions, store: AppSto
       case 'fontSmaller':
         return updatePreset({ fontSize: Math.max(16, get().preset.fontSize - FONT_STEP_PX) });
       case 'settings':
+        if (options.hasSettingsPanel === false) return;
         return setPanelOpen(!get().panelOpen);
       default:
         options.onExtraAction?.(action);

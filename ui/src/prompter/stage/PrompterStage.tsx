@@ -1,7 +1,7 @@
 import './PrompterStage.css';
 
 import { Lock } from 'lucide-react';
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef } from 'react';
+import { useCallback, useEffect, useMemo, useRef } from 'react';
 import { useStore } from 'zustand';
 
 import { appStore } from '../../app/appStore';
@@ -10,12 +10,12 @@ import { useTranslation } from '../../i18n';
 import type { PrompterController } from '../controller/prompterController';
 import { comboDisplay } from '../keymap';
 import { ControlsBar } from './ControlsBar';
-import { measureStage, placeHighlight } from './measureStage';
 import { ProgressBar } from './ProgressBar';
 import { ReadingLine } from './ReadingLine';
 import { StageBadge } from './StageBadge';
 import { StageText } from './StageText';
 import { useFrameLoop } from './useFrameLoop';
+import { useStageMeasurement } from './useStageMeasurement';
 
 interface PrompterStageProps {
   ctl: PrompterController;
@@ -42,22 +42,8 @@ export function PrompterStage({ ctl, layoutKey, onExit, panel }: PrompterStagePr
   const stage = useRef<HTMLDivElement>(null);
   const column = useRef<HTMLDivElement>(null);
   const highlight = useRef<HTMLDivElement>(null);
-  const words = useRef<HTMLElement[]>([]);
 
-  const showHighlight = useCallback((word: number | null) => {
-    if (highlight.current !== null) placeHighlight(highlight.current, word === null ? undefined : words.current[word]);
-  }, []);
-
-  const measure = useCallback(() => {
-    if (stage.current === null || column.current === null) return;
-    const measured = measureStage(stage.current, column.current);
-    words.current = measured.words;
-    ctl.relayout(measured.layout);
-    showHighlight(ctl.view.getState().highlight);
-  }, [ctl, showHighlight]);
-
-  useLayoutEffect(measure, [
-    measure,
+  useStageMeasurement(ctl, { stage, column, highlight }, [
     ready,
     parsed,
     preset.fontFamily,
@@ -67,31 +53,6 @@ export function PrompterStage({ ctl, layoutKey, onExit, panel }: PrompterStagePr
     layoutKey,
     colors.bold,
   ]);
-
-  useEffect(() => {
-    const element = stage.current;
-    if (element === null) return;
-    const resizes = new ResizeObserver(() => measure());
-    resizes.observe(element);
-    // Boxes move when a web font arrives: measure again once fonts have loaded.
-    const fonts = document.fonts;
-    let live = true;
-    void fonts?.ready.then(() => live && measure());
-    fonts?.addEventListener('loadingdone', measure);
-    return () => {
-      live = false;
-      resizes.disconnect();
-      fonts?.removeEventListener('loadingdone', measure);
-    };
-  }, [measure]);
-
-  useEffect(
-    () =>
-      ctl.view.subscribe((state, previous) => {
-        if (state.highlight !== previous.highlight) showHighlight(state.highlight);
-      }),
-    [ctl, showHighlight],
-  );
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => void ctl.handleKey(event);

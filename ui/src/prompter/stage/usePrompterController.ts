@@ -18,13 +18,14 @@ export function usePrompterController(
   const latest = useRef(options);
   latest.current = options;
   const [ctl, setCtl] = useState<PrompterController | null>(null);
-  const { scriptId, globalActions } = options;
+  const { scriptId, globalActions, hasSettingsPanel } = options;
 
   useEffect(() => {
     const controller = createPrompterController(
       {
         scriptId,
         globalActions,
+        hasSettingsPanel,
         readingTop: (stageH, lineH) => latest.current.readingTop(stageH, lineH),
         mirrorV: () => latest.current.mirrorV(),
         onExit: () => latest.current.onExit(),
@@ -39,7 +40,7 @@ export function usePrompterController(
       detach();
       void controller.dispose();
     };
-  }, [scriptId, globalActions, store, ports]);
+  }, [scriptId, globalActions, hasSettingsPanel, store, ports]);
 
   return ctl;
 }
