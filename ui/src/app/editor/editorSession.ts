@@ -10,7 +10,7 @@ import type { ChangeSet, Text } from '@codemirror/state';
 import { insertVersion, latestVersion, saveScriptText, spliceScriptText, type VersionReason } from '../../db';
 import type { DatabaseConnection } from '../../shell/database';
 import { createDebouncedSaver } from './debouncedSaver';
-import type { ScriptFacts } from './scriptFacts';
+import type { FactsChange } from './textDocs';
 import { openTextDoc } from './textWork';
 
 export const SAVE_DEBOUNCE_MS = 400;
@@ -51,8 +51,8 @@ export interface EditorSession {
   edit(change: { title: string }): void;
   /** The field's new document, `changes` made from the one before. */
   editBody(doc: Text, changes: ChangeSet): void;
-  /** The facts of the body as it is now, worked out off the window's thread. */
-  facts(): Promise<ScriptFacts>;
+  /** The facts of the body as it is now, worked out off the window's thread; the blocks as a change to the last answer's. */
+  facts(): Promise<FactsChange>;
   /** Writes any pending or failed edit and answers when nothing is in flight. */
   flush(): Promise<void>;
   /** Flushes, then records a `close` version when the text changed since the last one. */

@@ -4,14 +4,16 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { getScript, insertScript, saveScriptText, spliceScriptText } from '../../db';
 import { buildSearchText } from '../../db/search';
 import { openTestDatabase, type TestDatabase } from '../../db/testing/sqliteConnection';
-import { TextDocs, type SavePlan, type WholePlan } from './textDocs';
+import { parseScript, type ScriptBlock } from '../../script/markup';
+import { applyBlockChange } from './blockChange';
+import { TextDocs, type FactsChange, type SavePlan, type WholePlan } from './textDocs';
 
 const DOC = 1;
 
 /** Edits `body` in a real field state one change after another, the doc following each change. */
 function editInBoth(docs: TextDocs, body: string, edits: ChangeSpec[]): string {
   let state = EditorState.create({ doc: body });
-  docs.run({ kind: 'open', doc: DOC, body });
+  docs.run({ kind: 'open', doc: DOC, body, shown: false });
   for (const edit of edits) {
     const step = state.update({ changes: edit });
     docs.run({ kind: 'change', doc: DOC, changes: step.changes.toJSON() });
@@ -40,9 +42,55 @@ describe('text docs: the body follows the field', () => {
 
   it('answers nothing for a doc that was closed', () => {
     const docs = new TextDocs();
-    docs.run({ kind: 'open', doc: DOC, body: 'x' });
+    docs.run({ kind: 'open', doc: DOC, body: 'x', shown: false });
     docs.run({ kind: 'close', doc: DOC });
     expect(docs.run({ kind: 'facts', doc: DOC })).toBeNull();
+  });
+});
+
+describe('text docs: the facts carry only the blocks that changed', () => {
+  const section = (n: number) => `## Part ${n}\n\nParagraph ${n} [pause] *said* [note: slow].\n\n`;
+  const body = [1, 2, 3, 4].map(section).join('');
+
+  /** Opens `body` as shown, makes the edits, asks for the facts; answers the blocks the window ends with. */
+  function followEdits(edits: ChangeSpec[][]) {
+    const docs = new TextDocs();
+    let state = EditorState.create({ doc: body });
+    docs.run({ kind: 'open', doc: DOC, body, shown: true });
+    let shown: ScriptBlock[] = parseScript(body);
+    const sent: number[] = [];
+    for (const step of edits) {
+      for (const edit of step) {
+        const update = state.update({ changes: edit });
+        docs.run({ kind: 'change', doc: DOC, changes: update.changes.toJSON() });
+        state = update.state;
+      }
+      const facts = docs.run({ kind: 'facts', doc: DOC }) as FactsChange;
+      sent.push(facts.blocks.blocks.length);
+      shown = applyBlockChange(shown, facts.blocks);
+    }
+    return { shown, sent, expected: parseScript(state.doc.toString()) };
+  }
+
+  it.each<[string, ChangeSpec[][], number[]]>([
+    ['a key in one paragraph', [[{ from: body.indexOf('Paragraph 2') + 3, insert: 'x' }]], [1]],
+    ['keys in two paragraphs, two answers', [[{ from: body.indexOf('Paragraph 1'), insert: 'a' }], [{ from: body.indexOf('Paragraph 4') + 1, insert: 'b' }]], [1, 1]],
+    // Headings are numbered in order, so the ones after a new or deleted section go again.
+    ['a new section in the middle', [[{ from: body.indexOf('## Part 3'), insert: '## New\n\nText.\n\n' }]], [5]],
+    ['a section deleted', [[{ from: body.indexOf('## Part 2'), to: body.indexOf('## Part 3') }]], [3]],
+    ['no change at all', [[]], [0]],
+    ['everything deleted', [[{ from: 0, to: body.length }]], [0]],
+  ])('%s', (_, edits, sent) => {
+    const result = followEdits(edits);
+    expect(result.shown).toEqual(result.expected);
+    expect(result.sent).toEqual(sent);
+  });
+
+  it('answers every block of a doc opened without them shown', () => {
+    const docs = new TextDocs();
+    docs.run({ kind: 'open', doc: DOC, body, shown: false });
+    const facts = docs.run({ kind: 'facts', doc: DOC }) as FactsChange;
+    expect(applyBlockChange([{ type: 'heading', id: 'stale', text: 'Stale' }], facts.blocks)).toEqual(parseScript(body));
   });
 });
 
@@ -57,7 +105,7 @@ describe('text docs: a save sends only the changed stretch, and the database end
   async function saveAfter(body: string, edits: ChangeSpec[], title = 'Title') {
     const id = await insertScript(test.connection, { title, body: '' });
     const docs = new TextDocs();
-    docs.run({ kind: 'open', doc: DOC, body });
+    docs.run({ kind: 'open', doc: DOC, body, shown: false });
     const first = whole(docs, title);
     const since = await saveScriptText(test.connection, id, title, first.body, first.searchText);
     docs.run({ kind: 'saved', doc: DOC, plan: first.id });
@@ -98,7 +146,7 @@ describe('text docs: a save sends only the changed stretch, and the database end
   it('a save that failed is not the base of the next one', async () => {
     const id = await insertScript(test.connection, { title: 'T', body: '' });
     const docs = new TextDocs();
-    docs.run({ kind: 'open', doc: DOC, body: 'ab' });
+    docs.run({ kind: 'open', doc: DOC, body: 'ab', shown: false });
     const first = whole(docs);
     const since = await saveScriptText(test.connection, id, 'T', first.body, first.searchText);
     docs.run({ kind: 'saved', doc: DOC, plan: first.id });
@@ -117,7 +165,7 @@ describe('text docs: a save sends only the changed stretch, and the database end
   ])('writes nothing when %s', async (_, meddle) => {
     const id = await insertScript(test.connection, { title: 'T', body: '' });
     const docs = new TextDocs();
-    docs.run({ kind: 'open', doc: DOC, body: 'ab' });
+    docs.run({ kind: 'open', doc: DOC, body: 'ab', shown: false });
     const first = whole(docs);
     const since = await saveScriptText(test.connection, id, 'T', first.body, first.searchText);
     docs.run({ kind: 'saved', doc: DOC, plan: first.id });

@@ -8,6 +8,8 @@
 import { ChangeSet, Text } from '@codemirror/state';
 
 import { buildSearchText } from '../../db/search';
+import { parseScript, type ScriptBlock } from '../../script/markup';
+import { blockChangeBetween, type BlockChange } from './blockChange';
 import { scriptFacts, type ScriptFacts } from './scriptFacts';
 
 /** Replace the characters from `from` up to `to` (code points, from 0) by `insert`. */
@@ -28,15 +30,19 @@ export interface WholePlan {
 
 export type SavePlan = WholePlan | { id: number; kind: 'splice'; body: Splice; searchText: Splice };
 
+/** The facts of a body with its blocks as a change to the ones answered before. */
+export type FactsChange = Omit<ScriptFacts, 'blocks'> & { blocks: BlockChange };
+
 export type TextDocJob =
-  | { kind: 'open'; doc: number; body: string }
+  /** `shown`: the window already has the blocks of `body`, so the first facts answer only their change. */
+  | { kind: 'open'; doc: number; body: string; shown: boolean }
   | { kind: 'change'; doc: number; changes: unknown }
   | { kind: 'facts'; doc: number }
   | { kind: 'savePlan'; doc: number; title: string; whole: boolean }
   | { kind: 'saved'; doc: number; plan: number }
   | { kind: 'close'; doc: number };
 
-export type TextDocAnswer = ScriptFacts | SavePlan | null;
+export type TextDocAnswer = FactsChange | SavePlan | null;
 
 interface Stored {
   body: string;
@@ -48,6 +54,8 @@ interface TextDoc {
   /** What the database holds as far as this doc knows; null until the first save. */
   stored: Stored | null;
   planned: { id: number; stored: Stored } | null;
+  /** The blocks the window has from this doc; null when not known. */
+  shown: ScriptBlock[] | null;
 }
 
 export class TextDocs {
@@ -57,7 +65,8 @@ export class TextDocs {
   /** Runs one job; unknown docs answer null (a job after its doc closed). */
   run(job: TextDocJob): TextDocAnswer {
     if (job.kind === 'open') {
-      this.docs.set(job.doc, { text: Text.of(job.body.split('\n')), stored: null, planned: null });
+      const shown = job.shown ? parseScript(job.body) : null;
+      this.docs.set(job.doc, { text: Text.of(job.body.split('\n')), stored: null, planned: null, shown });
       return null;
     }
     const doc = this.docs.get(job.doc);
@@ -67,7 +76,7 @@ export class TextDocs {
         doc.text = ChangeSet.fromJSON(job.changes).apply(doc.text);
         return null;
       case 'facts':
-        return scriptFacts(doc.text.toString());
+        return factsChange(doc);
       case 'savePlan':
         return this.plan(doc, job.title, job.whole);
       case 'saved':
@@ -88,6 +97,13 @@ export class TextDocs {
     if (base === null) return { id, kind: 'whole', ...next };
     return { id, kind: 'splice', body: spliceBetween(base.body, next.body), searchText: spliceBetween(base.searchText, next.searchText) };
   }
+}
+
+function factsChange(doc: TextDoc): FactsChange {
+  const facts = scriptFacts(doc.text.toString());
+  const blocks = blockChangeBetween(doc.shown, facts.blocks);
+  doc.shown = facts.blocks;
+  return { ...facts, blocks };
 }
 
 /** The one stretch that turns `before` into `after`: what lies between their common start and end. */

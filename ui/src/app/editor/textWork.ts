@@ -7,14 +7,14 @@
  */
 import type { ChangeSet } from '@codemirror/state';
 
-import type { ScriptFacts } from './scriptFacts';
-import { TextDocs, type SavePlan, type TextDocAnswer, type WholePlan, type TextDocJob } from './textDocs';
+import { TextDocs, type FactsChange, type SavePlan, type TextDocAnswer, type WholePlan, type TextDocJob } from './textDocs';
 
 /** One open body in the text worker. */
 export interface TextDoc {
   /** The field's change to the body, in the order the field made them. */
   change(changes: ChangeSet): void;
-  facts(): Promise<ScriptFacts>;
+  /** The body's facts, its blocks as a change to those answered before (or opened with). */
+  facts(): Promise<FactsChange>;
   /** What a save writes for `title` and the body as it is now: the stretch changed since the last save where it can. */
   savePlan(title: string): Promise<SavePlan>;
   /** The same with the whole texts. */
@@ -65,7 +65,7 @@ function sharedWorker(): Worker | null {
 function abandonWorker(): void {
   worker?.terminate();
   worker = null;
-  for (const [doc, body] of openBodies) here.run({ kind: 'open', doc, body: body() });
+  for (const [doc, body] of openBodies) here.run({ kind: 'open', doc, body: body(), shown: false });
   for (const { job, resolve } of waiting.values()) resolve(here.run(job));
   waiting.clear();
 }
@@ -86,14 +86,17 @@ function ask(job: TextDocJob): Promise<TextDocAnswer> {
   });
 }
 
-/** Opens `body` in the worker; `currentBody` answers the owner's body whenever asked. */
+/**
+ * Opens `body` in the worker, whose blocks the window shows already;
+ * `currentBody` answers the owner's body whenever asked.
+ */
 export function openTextDoc(body: string, currentBody: () => string): TextDoc {
   const doc = nextDoc++;
   openBodies.set(doc, currentBody);
-  post({ kind: 'open', doc, body });
+  post({ kind: 'open', doc, body, shown: true });
   return {
     change: (changes) => post({ kind: 'change', doc, changes: changes.toJSON() }),
-    facts: async () => (await ask({ kind: 'facts', doc })) as ScriptFacts,
+    facts: async () => (await ask({ kind: 'facts', doc })) as FactsChange,
     savePlan: async (title) => (await ask({ kind: 'savePlan', doc, title, whole: false })) as SavePlan,
     wholePlan: async (title) => (await ask({ kind: 'savePlan', doc, title, whole: true })) as WholePlan,
     saved: (plan) => post({ kind: 'saved', doc, plan }),

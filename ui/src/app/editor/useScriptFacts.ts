@@ -1,6 +1,8 @@
 import { startTransition, useEffect, useState } from 'react';
 import { createDebouncedSaver } from './debouncedSaver';
+import { applyBlockChange } from './blockChange';
 import { scriptFacts, type ScriptFacts } from './scriptFacts';
+import type { FactsChange } from './textDocs';
 
 /** Derived views wait this long after the last key, and at most this long in all while typing goes on. */
 export const DERIVED_QUIET_MS = 120;
@@ -9,12 +11,12 @@ export const DERIVED_MAX_WAIT_MS = 1_000;
 /**
  * The facts of the body (blocks, sections, words, language), following the
  * typed text a moment behind. `factsNow` works them out off the window's
- * thread for the body as it is then; it runs a moment after the last
+ * thread for the body as it is then, its blocks a change to those before; it runs a moment after the last
  * change, skipping the changes in between, so nothing of the body's length
  * runs between two keystrokes. Returns the facts and the function that says
  * the body changed.
  */
-export function useScriptFacts(initialBody: string, factsNow: () => Promise<ScriptFacts>): [ScriptFacts, () => void] {
+export function useScriptFacts(initialBody: string, factsNow: () => Promise<FactsChange>): [ScriptFacts, () => void] {
   const [facts, setFacts] = useState(() => scriptFacts(initialBody));
   const [follower] = useState(() => {
     let open = false;
@@ -23,7 +25,7 @@ export function useScriptFacts(initialBody: string, factsNow: () => Promise<Scri
       maxWaitMs: DERIVED_MAX_WAIT_MS,
       run: async () => {
         const next = await factsNow();
-        if (open) startTransition(() => setFacts(next));
+        if (open) startTransition(() => setFacts((facts) => ({ ...next, blocks: applyBlockChange(facts.blocks, next.blocks) })));
       },
     });
     return {
