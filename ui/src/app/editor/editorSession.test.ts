@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { getScript, insertScript, insertVersion, listVersions } from '../../db';
+import { getScript, insertScript, insertVersion, listVersions, saveScriptText } from '../../db';
 import { openTestDatabase, type TestDatabase } from '../../db/testing/sqliteConnection';
 import type { DatabaseConnection } from '../../shell/database';
 import { editBody } from './testing/bodyEdit';
@@ -83,6 +83,18 @@ describe('editor session: saving', () => {
     expect([row?.title, row?.body]).toEqual(['Talk 2', 'Hello w']);
     expect(statuses.at(-1)).toBe('saved');
     expect(saved()).toBe(1);
+  });
+
+  it('writes its whole text again when the row was changed behind its back', async () => {
+    const { id, session } = await open();
+    editBody(session, 'Hello w');
+    await vi.advanceTimersByTimeAsync(400);
+    vi.setSystemTime(Date.now() + 5);
+    await saveScriptText(test.connection, id, 'Elsewhere', 'changed elsewhere');
+    editBody(session, 'Hello wo');
+    await vi.advanceTimersByTimeAsync(400);
+    const row = test.raw.prepare('SELECT title, body, search_text FROM scripts WHERE id = ?').get(id);
+    expect(row).toEqual({ title: 'Talk', body: 'Hello wo', search_text: 'talk\nhello wo' });
   });
 
   it('records an auto version with the save once the newest version is 5 minutes old', async () => {
