@@ -15,8 +15,13 @@ const KEY_TO_PAINT_BUDGET_MS = 16;
 const PREVIEW_BUDGET_MS = 500;
 
 // Key-to-paint: from the key event's time to just after the next frame.
+// Stalls: gaps between animation frames. What ran inside each is told by
+// the command channel's request events (their size, and how long the
+// channel took to pass each on) and the jobs posted to workers.
 const INSTALL_PROBE = `
   window.__keyToPaint = [];
+  window.__stalls = [];
+  window.__happenings = [];
   document.addEventListener('keydown', (event) => {
     const start = event.timeStamp;
     requestAnimationFrame(() => {
@@ -24,7 +29,27 @@ const INSTALL_PROBE = `
       channel.port1.onmessage = () => window.__keyToPaint.push(performance.now() - start);
       channel.port2.postMessage(null);
     });
-  }, true);`;
+  }, true);
+  let requestStart = 0;
+  document.addEventListener('stelvane-channel-request', () => { requestStart = performance.now(); }, true);
+  document.addEventListener('stelvane-channel-request', (event) => {
+    const took = performance.now() - requestStart;
+    const command = /"cmd":"([^"]*)"/.exec(event.detail.slice(0, 200))?.[1] ?? 'poll';
+    window.__happenings.push({ what: command + ' of ' + Math.round(event.detail.length / 1000) + ' k characters', at: requestStart, took });
+  });
+  const post = Worker.prototype.postMessage;
+  Worker.prototype.postMessage = function (message, ...rest) {
+    const start = performance.now();
+    post.call(this, message, ...rest);
+    window.__happenings.push({ what: 'worker job ' + (message?.job?.kind ?? '?'), at: start, took: performance.now() - start });
+  };
+  let lastFrame = performance.now();
+  const frame = (now) => {
+    if (now - lastFrame > 50) window.__stalls.push({ from: lastFrame, to: now });
+    lastFrame = now;
+    requestAnimationFrame(frame);
+  };
+  requestAnimationFrame(frame);`;
 
 // The preview has caught up when its last paragraph ends with the last key.
 const AWAIT_PREVIEW = `
@@ -38,6 +63,18 @@ const AWAIT_PREVIEW = `
 function percentile(values, share) {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[Math.min(sorted.length - 1, Math.ceil(share * sorted.length) - 1)];
+}
+
+// The longest stall while typing, and the worst few with what began inside each.
+function printStalls(stalls, happenings) {
+  const worst = [...stalls].sort((a, b) => b.length - a.length).slice(0, 4);
+  console.log(`  longest main-thread stall while typing ${(worst[0]?.length ?? 0).toFixed(0)} ms (${stalls.length} frames over 50 ms)`);
+  for (const stall of worst) {
+    const inside = happenings
+      .filter((happening) => happening.at >= stall.from && happening.at <= stall.to && !happening.what.startsWith('worker job change'))
+      .map((happening) => `${happening.what} (${happening.took.toFixed(0)} ms)`);
+    console.log(`    stall ${stall.length.toFixed(0)} ms: ${inside.join(', ') || 'no command or worker job'}`);
+  }
 }
 
 async function measure(chars) {
@@ -59,12 +96,12 @@ async function measure(chars) {
         ),
       60000,
     );
-    await sleep(2000);
     await driver.executeScript(INSTALL_PROBE);
+    await sleep(2000);
     await (await driver.findElement(By.css('.editor-body__field'))).click();
     await chord(driver, [Key.CONTROL], Key.END);
     await sleep(1000);
-    await driver.executeScript('window.__keyToPaint.length = 0');
+    await driver.executeScript('window.__keyToPaint.length = 0; window.__stalls.length = 0; window.__happenings.length = 0');
 
     for (let i = 0; i < KEYS; i += 1) {
       await driver.actions().sendKeys(i === KEYS - 1 ? 'Z' : 'q').perform();
@@ -73,6 +110,11 @@ async function measure(chars) {
     const lastKeyAt = await driver.executeScript('return performance.now()');
     const caughtUpAt = await driver.executeAsyncScript(AWAIT_PREVIEW);
     const times = await driver.executeScript('return window.__keyToPaint');
+    const stalls = await driver.executeScript(
+      'return window.__stalls.filter((stall) => stall.from <= arguments[0]).map((stall) => ({ ...stall, length: stall.to - stall.from }))',
+      lastKeyAt,
+    );
+    const happenings = await driver.executeScript('return window.__happenings');
 
     const p95 = percentile(times, 0.95);
     const catchUp = caughtUpAt - lastKeyAt;
@@ -80,6 +122,7 @@ async function measure(chars) {
     console.log(
       `  key-to-paint median ${percentile(times, 0.5).toFixed(1)} ms, 95th percentile ${p95.toFixed(1)} ms, worst ${Math.max(...times).toFixed(1)} ms (budget ${KEY_TO_PAINT_BUDGET_MS} ms for 95 %: ${p95 <= KEY_TO_PAINT_BUDGET_MS ? 'within' : 'OVER'})`,
     );
+    printStalls(stalls, happenings);
     console.log(
       `  preview caught up ${catchUp.toFixed(0)} ms after the last key (budget ${PREVIEW_BUDGET_MS} ms: ${catchUp <= PREVIEW_BUDGET_MS ? 'within' : 'OVER'})`,
     );

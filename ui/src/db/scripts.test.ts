@@ -200,7 +200,7 @@ describe('listScripts rows', () => {
 
 describe('change times', () => {
   it.each<[string, (id: string) => Promise<void>, boolean]>([
-    ['saveScriptText', (id) => saveScriptText(db, id, 'T', 'B'), true],
+    ['saveScriptText', async (id) => void (await saveScriptText(db, id, 'T', 'B')), true],
     ['setScriptFolder', (id) => setScriptFolder(db, id, null), true],
     ['restoreFromTrash', (id) => restoreFromTrash(db, id), true],
     ['setScriptLanguage', (id) => setScriptLanguage(db, id, 'en'), false],

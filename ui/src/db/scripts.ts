@@ -59,21 +59,61 @@ export async function listScripts(db: DatabaseConnection, filter: LibraryFilter,
   );
 }
 
-/** `searchText` is `buildSearchText` of the title and body, for a caller that folds it elsewhere. */
+/**
+ * `searchText` is `buildSearchText` of the title and body, for a caller that
+ * folds it elsewhere. Answers the new `updated_at`.
+ */
 export async function saveScriptText(
   db: DatabaseConnection,
   id: string,
   title: string,
   body: string,
   searchText: string = buildSearchText(title, body),
-): Promise<void> {
+): Promise<number> {
+  const now = nowMs();
   await db.execute('UPDATE scripts SET title = $2, body = $3, search_text = $4, updated_at = $5 WHERE id = $1', [
     id,
     title,
     body,
     searchText,
-    nowMs(),
+    now,
   ]);
+  return now;
+}
+
+/** One stretch of a stored text to replace, in characters from 0, and the text's length it applies to. */
+export interface TextSplice {
+  from: number;
+  to: number;
+  insert: string;
+  baseLength: number;
+}
+
+/**
+ * Writes the title and replaces one stretch each of the body and the search
+ * text, so a small edit of a long script sends only what changed. It applies
+ * only to the texts written at `since` (the script's `updated_at` then) with
+ * the lengths the splices expect; otherwise nothing is written and the
+ * answer is null, and the caller writes the whole texts. Answers the new
+ * `updated_at`.
+ */
+export async function spliceScriptText(
+  db: DatabaseConnection,
+  id: string,
+  title: string,
+  since: number,
+  body: TextSplice,
+  searchText: TextSplice,
+): Promise<number | null> {
+  const now = nowMs();
+  const result = await db.execute(
+    'UPDATE scripts SET title = $2, updated_at = $3, ' +
+      'body = substr(body, 1, $4) || $5 || substr(body, $6 + 1), ' +
+      'search_text = substr(search_text, 1, $7) || $8 || substr(search_text, $9 + 1) ' +
+      'WHERE id = $1 AND updated_at = $10 AND length(body) = $11 AND length(search_text) = $12',
+    [id, title, now, body.from, body.insert, body.to, searchText.from, searchText.insert, searchText.to, since, body.baseLength, searchText.baseLength],
+  );
+  return result.rowsAffected === 1 ? now : null;
 }
 
 export async function setScriptFolder(db: DatabaseConnection, id: string, folderId: string | null): Promise<void> {

@@ -53,7 +53,7 @@ describe('exporting through the core', () => {
   it('saves the current script, pending edits first, to the chosen path', async () => {
     const id = await insertScript(database.connection, { title: 'Q&A: part 1?', body: 'old' });
     detachEditor = appStore.getState().attachEditor({
-      beforeLeave: () => saveScriptText(database.connection, id, 'Q&A: part 1?', 'typed just now'),
+      beforeLeave: async () => void (await saveScriptText(database.connection, id, 'Q&A: part 1?', 'typed just now')),
     });
     answers['dialog:save'] = () => '/home/me/qa.md';
     await exportScript(target, id, 'md');

@@ -1,5 +1,5 @@
 import { Fragment, memo, type ReactNode } from 'react';
-import type { Inline, ScriptBlock } from './markup';
+import { sameBlock, type Inline, type ScriptBlock } from './markup';
 import './ScriptPreview.css';
 
 export interface ScriptPreviewProps {
@@ -45,18 +45,6 @@ const PreviewBlock = memo(function PreviewBlock({ block, pauseLabel }: PreviewBl
 
 function samePreviewBlock(before: PreviewBlockProps, after: PreviewBlockProps): boolean {
   return before.pauseLabel === after.pauseLabel && sameBlock(before.block, after.block);
-}
-
-export function sameBlock(a: ScriptBlock, b: ScriptBlock): boolean {
-  if (a === b) return true;
-  if (a.type === 'heading' || b.type === 'heading') {
-    return a.type === 'heading' && b.type === 'heading' && a.id === b.id && a.text === b.text;
-  }
-  return a.inlines.length === b.inlines.length && a.inlines.every((inline, i) => sameInline(inline, b.inlines[i]));
-}
-
-function sameInline(a: Inline, b: Inline): boolean {
-  return a.t === b.t && ('v' in a ? a.v : undefined) === ('v' in b ? b.v : undefined);
 }
 
 function renderInline(inline: Inline, pauseLabel: string): ReactNode {

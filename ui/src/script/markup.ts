@@ -154,3 +154,16 @@ export function scriptSections(blocks: readonly ScriptBlock[]): Section[] {
   }
   return sections;
 }
+
+/** Whether two blocks read and render the same. */
+export function sameBlock(a: ScriptBlock, b: ScriptBlock): boolean {
+  if (a === b) return true;
+  if (a.type === 'heading' || b.type === 'heading') {
+    return a.type === 'heading' && b.type === 'heading' && a.id === b.id && a.text === b.text;
+  }
+  return a.inlines.length === b.inlines.length && a.inlines.every((inline, i) => sameInline(inline, b.inlines[i]));
+}
+
+function sameInline(a: Inline, b: Inline): boolean {
+  return a.t === b.t && ('v' in a ? a.v : undefined) === ('v' in b ? b.v : undefined);
+}

@@ -1,5 +1,5 @@
 import { history, insertNewline, redo, standardKeymap, undo } from '@codemirror/commands';
-import { Compartment, EditorState, type Extension } from '@codemirror/state';
+import { Compartment, EditorState, type ChangeSet, type Extension, type Text } from '@codemirror/state';
 import { EditorView, keymap, placeholder } from '@codemirror/view';
 import { useEffect, useLayoutEffect, useRef, useState, type RefObject } from 'react';
 
@@ -20,7 +20,8 @@ export interface BodyFieldProps {
   label: string;
   placeholder: string;
   handleRef: RefObject<BodyFieldHandle | null>;
-  onText(text: string): void;
+  /** Each change of the text: the new document and the change from the one before. */
+  onText(doc: Text, changes: ChangeSet): void;
   onPasteTruncated(): void;
 }
 
@@ -50,8 +51,8 @@ const fieldTheme = EditorView.theme({
 /**
  * The script body's text field. It lays out only the lines in sight, so a
  * key costs the same in a script of two million characters as in a short
- * one. The text is left to the field: the parent hears of each change but
- * never hands the text back in.
+ * one. The text is left to the field: the parent hears of each change (as
+ * a change, never the whole text) but never hands the text back in.
  */
 export function BodyField({ initialText, readOnly, label, placeholder: hint, handleRef, onText, onPasteTruncated }: BodyFieldProps) {
   const hostRef = useRef<HTMLDivElement>(null);
@@ -85,7 +86,7 @@ export function BodyField({ initialText, readOnly, label, placeholder: hint, han
             },
           }),
           EditorView.updateListener.of((update) => {
-            if (update.docChanged) listeners.current.onText(update.state.doc.toString());
+            if (update.docChanged) listeners.current.onText(update.state.doc, update.changes);
           }),
         ],
       }),

@@ -1,3 +1,4 @@
+import type { ChangeSet, Text } from '@codemirror/state';
 import { lazy, Suspense, type RefObject } from 'react';
 
 import { useTranslation } from '../../i18n';
@@ -19,7 +20,7 @@ export interface EditorBodyProps {
   blocks: readonly ScriptBlock[];
   fieldRef: RefObject<BodyFieldHandle | null>;
   previewRef: RefObject<HTMLDivElement | null>;
-  onBody(body: string): void;
+  onBody(doc: Text, changes: ChangeSet): void;
   onPasteTruncated(): void;
 }
 

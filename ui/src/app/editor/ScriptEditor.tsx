@@ -1,3 +1,4 @@
+import type { ChangeSet, Text } from '@codemirror/state';
 import { useEffect, useMemo, useRef, useState } from 'react';
 
 import { getScript, setScriptFolder, setScriptLanguage, type ScriptLanguage, type ScriptRow } from '../../db';
@@ -33,7 +34,6 @@ export function ScriptEditor({ script }: ScriptEditorProps) {
   const [folderId, setFolderId] = useState(script.folder_id);
   const [language, setLanguage] = useState(storedLanguage(script.language));
   const [presetJson, setPresetJson] = useState(script.preset_json);
-  const [facts, offerBody] = useScriptFacts(script.body);
   const fieldRef = useRef<BodyFieldHandle>(null);
   const previewRef = useRef<HTMLDivElement>(null);
 
@@ -47,6 +47,7 @@ export function ScriptEditor({ script }: ScriptEditorProps) {
       onSaved: () => void appStore.getState().refresh(),
     }),
   );
+  const [facts, bodyChanged] = useScriptFacts(script.body, session.facts);
 
   useEffect(() => {
     const saveVersion = async () => {
@@ -73,9 +74,9 @@ export function ScriptEditor({ script }: ScriptEditorProps) {
 
   const preset = useMemo(() => mergePreset(globalPreset, parsePresetJson(presetJson)), [globalPreset, presetJson]);
 
-  function onBody(body: string) {
-    session.edit({ body });
-    offerBody(body);
+  function onBody(doc: Text, changes: ChangeSet) {
+    session.editBody(doc, changes);
+    bodyChanged();
   }
 
   async function onFolder(next: string | null) {

@@ -1,7 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { getScript, insertScript, insertVersion, listVersions } from '../../db';
+import { getScript, insertScript, insertVersion, listVersions, saveScriptText } from '../../db';
 import { openTestDatabase, type TestDatabase } from '../../db/testing/sqliteConnection';
 import type { DatabaseConnection } from '../../shell/database';
+import { editBody } from './testing/bodyEdit';
 import { openEditorSession, type EditorSession, type SaveStatus } from './editorSession';
 
 const MINUTE = 60_000;
@@ -73,7 +74,7 @@ async function versions(id: string) {
 describe('editor session: saving', () => {
   it('writes the text 400 ms after the last edit and says so', async () => {
     const { id, session, statuses, saved } = await open();
-    session.edit({ body: 'Hello w' });
+    editBody(session, 'Hello w');
     session.edit({ title: 'Talk 2' });
     await vi.advanceTimersByTimeAsync(399);
     expect(await stored(id)).toBe('Hello');
@@ -84,13 +85,25 @@ describe('editor session: saving', () => {
     expect(saved()).toBe(1);
   });
 
+  it('writes its whole text again when the row was changed behind its back', async () => {
+    const { id, session } = await open();
+    editBody(session, 'Hello w');
+    await vi.advanceTimersByTimeAsync(400);
+    vi.setSystemTime(Date.now() + 5);
+    await saveScriptText(test.connection, id, 'Elsewhere', 'changed elsewhere');
+    editBody(session, 'Hello wo');
+    await vi.advanceTimersByTimeAsync(400);
+    const row = test.raw.prepare('SELECT title, body, search_text FROM scripts WHERE id = ?').get(id);
+    expect(row).toEqual({ title: 'Talk', body: 'Hello wo', search_text: 'talk\nhello wo' });
+  });
+
   it('records an auto version with the save once the newest version is 5 minutes old', async () => {
     const id = await insertScript(test.connection, { title: 'Talk', body: 'Hello' });
     vi.setSystemTime(Date.now() - 10 * MINUTE);
     await insertVersion(test.connection, id, 'Talk', 'old', 'manual');
     vi.setSystemTime(Date.now() + 10 * MINUTE);
     const { session } = await open('Hello', false, id);
-    session.edit({ body: 'Hello!' });
+    editBody(session, 'Hello!');
     await vi.advanceTimersByTimeAsync(400);
     expect(await versions(id)).toEqual([
       ['auto', 'Hello!'],
@@ -100,11 +113,11 @@ describe('editor session: saving', () => {
 
   it('without versions, the first auto version comes with the first save 5 minutes after opening', async () => {
     const { id, session } = await open();
-    session.edit({ body: 'one' });
+    editBody(session, 'one');
     await vi.advanceTimersByTimeAsync(4 * MINUTE);
     expect(await versions(id)).toEqual([]);
     await vi.advanceTimersByTimeAsync(MINUTE);
-    session.edit({ body: 'two' });
+    editBody(session, 'two');
     await vi.advanceTimersByTimeAsync(400);
     expect(await versions(id)).toEqual([['auto', 'two']]);
   });
@@ -116,7 +129,7 @@ describe('editor session: versions on request and on leaving', () => {
     { name: 'leaving without an edit', edits: [], expected: [] },
   ])('$name', async ({ edits, expected }) => {
     const { id, session } = await open();
-    for (const body of edits) session.edit({ body });
+    for (const body of edits) editBody(session, body);
     await vi.advanceTimersByTimeAsync(100);
     await session.beforeLeave();
     expect(await stored(id)).toBe(edits.at(-1) ?? 'Hello');
@@ -128,8 +141,8 @@ describe('editor session: versions on request and on leaving', () => {
 
   it('a manual version right after typing holds the last keystroke', async () => {
     const { id, session } = await open();
-    session.edit({ body: 'Hello w' });
-    session.edit({ body: 'Hello wo' });
+    editBody(session, 'Hello w');
+    editBody(session, 'Hello wo');
     expect(await session.saveVersion()).toBe(true);
     expect(await versions(id)).toEqual([['manual', 'Hello wo']]);
     await session.close();
@@ -138,7 +151,7 @@ describe('editor session: versions on request and on leaving', () => {
 
   it('a trashed script takes no edit and records nothing', async () => {
     const { id, session } = await open('Gone', true);
-    session.edit({ body: 'typed' });
+    editBody(session, 'typed');
     expect(await session.saveVersion()).toBe(false);
     await session.close();
     await vi.advanceTimersByTimeAsync(5_000);
@@ -151,12 +164,12 @@ describe('editor session: failed saves', () => {
   it('retries every 1.5 s with the current text and recovers with nothing lost', async () => {
     const { id, session, statuses } = await open();
     locked = true;
-    session.edit({ body: 'Hello w' });
+    editBody(session, 'Hello w');
     await vi.advanceTimersByTimeAsync(400);
     expect(statuses.at(-1)).toBe('error');
     await vi.advanceTimersByTimeAsync(3_000); // two more failed tries
     expect(statuses.at(-1)).toBe('error');
-    session.edit({ body: 'Hello wo' });
+    editBody(session, 'Hello wo');
     locked = false;
     await vi.advanceTimersByTimeAsync(400);
     expect(statuses.at(-1)).toBe('saved');
@@ -166,7 +179,7 @@ describe('editor session: failed saves', () => {
   it('leaving while a retry waits writes the failed edit first', async () => {
     const { id, session } = await open();
     locked = true;
-    session.edit({ body: 'unsaved' });
+    editBody(session, 'unsaved');
     await vi.advanceTimersByTimeAsync(400);
     locked = false;
     await session.beforeLeave();
@@ -177,7 +190,7 @@ describe('editor session: failed saves', () => {
   it("a closed instance's retry never writes its old text over a newer one", async () => {
     const { id, session } = await open();
     locked = true;
-    session.edit({ body: 'old' });
+    editBody(session, 'old');
     await vi.advanceTimersByTimeAsync(400);
     const closing = session.close(); // its leave flush fails too
     await vi.advanceTimersByTimeAsync(0);
@@ -194,7 +207,7 @@ describe('editor session: failed saves', () => {
   it('a lasting failure stops retrying once the instance has closed', async () => {
     const { session } = await open();
     locked = true;
-    session.edit({ body: 'x' });
+    editBody(session, 'x');
     await vi.advanceTimersByTimeAsync(400);
     await session.close();
     const callsAfterClose = calls;

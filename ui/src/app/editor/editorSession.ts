@@ -5,10 +5,13 @@
  * writes nothing more, so a restore or another script is never overwritten
  * by an old text.
  */
-import { insertVersion, latestVersion, saveScriptText, type VersionReason } from '../../db';
+import type { ChangeSet, Text } from '@codemirror/state';
+
+import { insertVersion, latestVersion, saveScriptText, spliceScriptText, type VersionReason } from '../../db';
 import type { DatabaseConnection } from '../../shell/database';
 import { createDebouncedSaver } from './debouncedSaver';
-import { searchTextOffThread } from './textWork';
+import type { FactsChange } from './textDocs';
+import { openTextDoc } from './textWork';
 
 export const SAVE_DEBOUNCE_MS = 400;
 export const SAVE_MAX_WAIT_MS = 2_000;
@@ -33,10 +36,23 @@ export interface EditorSessionOptions {
   onSaved(): void;
 }
 
+/**
+ * The text as the session holds it: the body is the field's document,
+ * turned into one string only when something needs it whole.
+ */
+interface HeldText {
+  title: string;
+  body: Text | string;
+}
+
 export interface EditorSession {
   text(): ScriptText;
-  /** The field's new text replaces that part of the script's text. */
-  edit(change: Partial<ScriptText>): void;
+  /** The header's new title. */
+  edit(change: { title: string }): void;
+  /** The field's new document, `changes` made from the one before. */
+  editBody(doc: Text, changes: ChangeSet): void;
+  /** The facts of the body as it is now, worked out off the window's thread; the blocks as a change to the last answer's. */
+  facts(): Promise<FactsChange>;
   /** Writes any pending or failed edit and answers when nothing is in flight. */
   flush(): Promise<void>;
   /** Flushes, then records a `close` version when the text changed since the last one. */
@@ -49,7 +65,10 @@ export interface EditorSession {
 
 export function openEditorSession(options: EditorSessionOptions): EditorSession {
   const { db, scriptId, trashed, onStatus, onSaved } = options;
-  let current: ScriptText = { ...options.initial };
+  let current: HeldText = { ...options.initial };
+  const textDoc = openTextDoc(options.initial.body, () => current.body.toString());
+  // The `updated_at` of the texts this session last wrote; null until it writes them whole.
+  let writtenAt: number | null = null;
   let editedSinceVersion = false;
   let retryTimer: ReturnType<typeof setTimeout> | null = null;
   let closing: Promise<void> | null = null;
@@ -71,22 +90,39 @@ export function openEditorSession(options: EditorSessionOptions): EditorSession 
     lastVersionKnown = true;
   }
 
-  async function record(reason: VersionReason, text: ScriptText): Promise<void> {
-    await insertVersion(db, scriptId, text.title, text.body, reason);
+  async function record(reason: VersionReason, text: HeldText): Promise<void> {
+    await insertVersion(db, scriptId, text.title, text.body.toString(), reason);
   }
 
-  const saver = createDebouncedSaver<ScriptText>({
+  // After the first save only the stretch typed since the last one is sent;
+  // when the stored row is not the one last written, the whole texts are.
+  async function writeText(title: string): Promise<void> {
+    if (writtenAt !== null) {
+      const plan = await textDoc.savePlan(title);
+      const at = plan.kind === 'splice' ? await spliceScriptText(db, scriptId, title, writtenAt, plan.body, plan.searchText) : null;
+      if (at !== null) return wrote(plan.id, at);
+    }
+    const whole = await textDoc.wholePlan(title);
+    wrote(whole.id, await saveScriptText(db, scriptId, title, whole.body, whole.searchText));
+  }
+
+  function wrote(plan: number, at: number): void {
+    writtenAt = at;
+    textDoc.saved(plan);
+  }
+
+  const saver = createDebouncedSaver<HeldText>({
     debounceMs: SAVE_DEBOUNCE_MS,
     maxWaitMs: SAVE_MAX_WAIT_MS,
     run: save,
   });
 
-  async function save(value: ScriptText): Promise<void> {
+  // The text worker answers a save plan after every change sent before it, so
+  // what is written is `value`: the newest edit when the run began.
+  async function save(value: HeldText): Promise<void> {
     onStatus('saving');
     try {
-      // Folding a long body takes a while: the text worker does it, not the window.
-      const searchText = await searchTextOffThread(value.title, value.body);
-      await saveScriptText(db, scriptId, value.title, value.body, searchText);
+      await writeText(value.title);
       await lastVersionLoaded;
       const now = Date.now();
       if (lastVersionAt === null || now - lastVersionAt >= AUTO_VERSION_EVERY_MS) {
@@ -141,17 +177,29 @@ export function openEditorSession(options: EditorSessionOptions): EditorSession 
     }
   }
 
-  return {
-    text: () => current,
+  function edited(next: HeldText): void {
+    current = next;
+    editedSinceVersion = true;
+    clearRetry();
+    onStatus('saving');
+    saver.schedule(current);
+  }
 
-    edit(change) {
+  return {
+    text: () => ({ title: current.title, body: current.body.toString() }),
+
+    edit({ title }) {
       if (trashed || closed) return;
-      current = { ...current, ...change };
-      editedSinceVersion = true;
-      clearRetry();
-      onStatus('saving');
-      saver.schedule(current);
+      edited({ ...current, title });
     },
+
+    editBody(doc, changes) {
+      if (trashed || closed) return;
+      textDoc.change(changes);
+      edited({ ...current, body: doc });
+    },
+
+    facts: () => textDoc.facts(),
 
     flush,
     beforeLeave,
@@ -172,12 +220,14 @@ export function openEditorSession(options: EditorSessionOptions): EditorSession 
           closed = true;
           clearRetry();
           saver.cancel();
+          textDoc.close();
         });
       return closing;
     },
   };
 }
 
-function sameText(a: ScriptText, b: ScriptText): boolean {
+// A body is the field's document, new with every change, so one is the same as another only when it is that one.
+function sameText(a: HeldText, b: HeldText): boolean {
   return a.title === b.title && a.body === b.body;
 }

@@ -3,15 +3,14 @@
  * The editor's work proportional to the body's length, away from the
  * window's thread so typing never waits for it.
  */
-import { buildSearchText } from '../../db/search';
-import { scriptFacts } from './scriptFacts';
-import type { TextJob, TextJobAnswer } from './textWork';
+import { TextDocs, type TextDocJob } from './textDocs';
 
 const scope = self as unknown as DedicatedWorkerGlobalScope;
+const docs = new TextDocs();
 
-scope.onmessage = (event: MessageEvent<{ id: number; job: TextJob }>) => {
+// Id 0 is a job that wants no answer (a change, a close).
+scope.onmessage = (event: MessageEvent<{ id: number; job: TextDocJob }>) => {
   const { id, job } = event.data;
-  const answer: TextJobAnswer =
-    job.kind === 'facts' ? scriptFacts(job.body) : buildSearchText(job.title, job.body);
-  scope.postMessage({ id, answer });
+  const answer = docs.run(job);
+  if (id !== 0) scope.postMessage({ id, answer });
 };

@@ -1,7 +1,8 @@
 import { startTransition, useEffect, useState } from 'react';
 import { createDebouncedSaver } from './debouncedSaver';
+import { applyBlockChange } from './blockChange';
 import { scriptFacts, type ScriptFacts } from './scriptFacts';
-import { scriptFactsOffThread } from './textWork';
+import type { FactsChange } from './textDocs';
 
 /** Derived views wait this long after the last key, and at most this long in all while typing goes on. */
 export const DERIVED_QUIET_MS = 120;
@@ -9,25 +10,26 @@ export const DERIVED_MAX_WAIT_MS = 1_000;
 
 /**
  * The facts of the body (blocks, sections, words, language), following the
- * typed text a moment behind. They are worked out in the text worker, one
- * body at a time and skipping the texts typed in between, so nothing of the
- * body's length runs between two keystrokes. Returns the facts and the
- * function that offers a newer body.
+ * typed text a moment behind. `factsNow` works them out off the window's
+ * thread for the body as it is then, its blocks a change to those before; it runs a moment after the last
+ * change, skipping the changes in between, so nothing of the body's length
+ * runs between two keystrokes. Returns the facts and the function that says
+ * the body changed.
  */
-export function useScriptFacts(initialBody: string): [ScriptFacts, (body: string) => void] {
+export function useScriptFacts(initialBody: string, factsNow: () => Promise<FactsChange>): [ScriptFacts, () => void] {
   const [facts, setFacts] = useState(() => scriptFacts(initialBody));
   const [follower] = useState(() => {
     let open = false;
-    const saver = createDebouncedSaver<string>({
+    const saver = createDebouncedSaver<null>({
       debounceMs: DERIVED_QUIET_MS,
       maxWaitMs: DERIVED_MAX_WAIT_MS,
-      run: async (body) => {
-        const next = await scriptFactsOffThread(body);
-        if (open) startTransition(() => setFacts(next));
+      run: async () => {
+        const next = await factsNow();
+        if (open) startTransition(() => setFacts((facts) => ({ ...next, blocks: applyBlockChange(facts.blocks, next.blocks) })));
       },
     });
     return {
-      offer: saver.schedule,
+      offer: () => saver.schedule(null),
       start() {
         open = true;
       },

@@ -4,6 +4,7 @@ import { getScript, insertScript, insertVersion, listVersions } from '../../db';
 import { openTestDatabase, type TestDatabase } from '../../db/testing/sqliteConnection';
 import { switchLanguage } from '../../i18n';
 import { createAppStore, type AppStore } from '../appStore';
+import { editBody } from './testing/bodyEdit';
 import { openEditorSession } from './editorSession';
 import { restoreVersion } from './versionRestore';
 
@@ -56,7 +57,7 @@ describe('restoring a version', () => {
       onSaved: () => {},
     });
     const detach = store.getState().attachEditor({ flush: session.flush, beforeLeave: session.beforeLeave });
-    session.edit({ body: 'now typed' });
+    editBody(session, 'now typed');
     await restoreVersion(store, version);
     await session.close();
     detach();
