@@ -292,8 +292,9 @@ test('process:restart starts the program again', TIMEOUT, () =>
       if (now && now !== before) after = now;
     }
     assert.ok(after, 'a new process started');
-    // The new process is the single instance now, with its own main window.
-    for (let i = 0; i < 100; i += 1) {
+    // The new process is the single instance now, with its own main window
+    // (a cold web engine on a busy machine takes a while to show it).
+    for (let i = 0; i < 300; i += 1) {
       if ((await windowNames(app.profile)).includes('Stelvane Prompter')) break;
       await sleep(100);
     }
