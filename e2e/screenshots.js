@@ -1,7 +1,8 @@
 // Takes the README's screenshots of the main window, the editor on an empty
-// script (its placeholder, the focused field), every dialog and each step of
-// the first-run guide: light and dark, English and Spanish, on a small library
-// with folders, tags and a toast.
+// script (its placeholder, the focused field), every dialog, the prompter
+// with and without its settings panel, and each step of the first-run guide:
+// light and dark, English and Spanish, on a small library with folders, tags
+// and a toast.
 //
 //   node e2e/screenshots.js docs/screenshots
 import { mkdir, writeFile } from 'node:fs/promises';
@@ -13,7 +14,7 @@ import { mkdtemp, rm } from 'node:fs/promises';
 import os from 'node:os';
 
 import { makeProfile } from './harness.js';
-import { By, Key, button, chord, click, dialogTitle, execute, press, row, startLibrary } from './library.js';
+import { By, Key, button, chord, click, dialogTitle, execute, press, row, startLibrary, until } from './library.js';
 import { VOICE_DATA, startVirtualMic } from './virtual_mic.js';
 
 const out = path.resolve(process.argv[2] ?? 'screenshots');
@@ -85,6 +86,7 @@ async function shoot(theme, language) {
       await press(app.driver, Key.ESCAPE);
     }
     await shootDialogs(app, `${theme}-${language}`, language);
+    await shootPrompter(app, `${theme}-${language}`);
   } finally {
     await app?.quit();
     await profile.dispose();
@@ -115,6 +117,20 @@ async function shootDialogs(app, suffix, language) {
   await chord(driver, [Key.CONTROL], 'p');
   await shootWhenOpen(es ? 'Preajuste del prompter' : 'Prompter preset', 'presets');
   await closeDialog();
+}
+
+/** The prompter over the current script, paused at its start, then with its settings panel. */
+async function shootPrompter(app, suffix) {
+  const { driver } = app;
+  await chord(driver, [Key.CONTROL], Key.ENTER);
+  await driver.wait(until.elementLocated(By.css('.stage-controls')), 10000, 'no prompter');
+  await sleep(1000);
+  await save(app, `prompter-${suffix}.png`);
+  await chord(driver, [Key.CONTROL], ',');
+  await sleep(800);
+  await save(app, `prompter-panel-${suffix}.png`);
+  await press(driver, Key.ESCAPE);
+  await press(driver, Key.ESCAPE);
 }
 
 /** The first-run guide's three steps, the microphone step listening to a silent virtual microphone. */
