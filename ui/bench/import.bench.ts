@@ -15,7 +15,9 @@ const PDF_PAGES = 200;
 
 function textFile(): File {
   const line = 'Buenos días a todos, gracias por venir. Today we talk about the plan for next year.\n';
-  const bytes = new TextEncoder().encode(line.repeat(Math.floor(TEXT_BYTES / line.length)));
+  // Counted in bytes: the accented letters take two each, and a file over 50 MB is refused.
+  const lineBytes = new TextEncoder().encode(line).length;
+  const bytes = new TextEncoder().encode(line.repeat(Math.floor(TEXT_BYTES / lineBytes)));
   return new File([bytes], 'talk.txt');
 }
 
