@@ -62,9 +62,9 @@ export function CrashReportOptIn({ readEnabled = crashEnabled, setEnabled = setC
   }
 
   return (
-    <section className="settings-section">
-      <h3>{t('crash.settingTitle')}</h3>
-      <label className="check">
+    <section className="settings__section">
+      <h3 className="settings__heading">{t('crash.settingTitle')}</h3>
+      <label className="crash-optin__check">
         <input
           type="checkbox"
           checked={enabled}
