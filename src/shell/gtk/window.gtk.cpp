@@ -188,38 +188,38 @@ int Window::scale_factor() const {
   return impl_->widget ? gtk_widget_get_scale_factor(impl_->widget) : 1;
 }
 
-// GDK counts in logical pixels; the frame extents include the window
-// manager's frame where there is one.
+namespace {
+
+// The window's outer rectangle in logical pixels: the frame extents (with the
+// window manager's frame) once mapped, else GTK's own idea of it.
+GdkRectangle outer_frame(GtkWidget* widget, GtkWindow* window) {
+  GdkRectangle frame{};
+  if (GdkWindow* gdk = gtk_widget_get_window(widget); gdk && gtk_widget_get_mapped(widget)) {
+    gdk_window_get_frame_extents(gdk, &frame);
+    return frame;
+  }
+  gtk_window_get_position(window, &frame.x, &frame.y);
+  gtk_window_get_size(window, &frame.width, &frame.height);
+  return frame;
+}
+
+}  // namespace
+
+// GDK counts in logical pixels; the interface in physical ones.
 Point Window::outer_position() const {
   auto* window = impl_->window();
   if (!window) return {};
   const int scale = scale_factor();
-  if (GdkWindow* gdk = gtk_widget_get_window(impl_->widget);
-      gdk && gtk_widget_get_mapped(impl_->widget)) {
-    GdkRectangle frame{};
-    gdk_window_get_frame_extents(gdk, &frame);
-    return {frame.x * scale, frame.y * scale};
-  }
-  int x = 0;
-  int y = 0;
-  gtk_window_get_position(window, &x, &y);
-  return {x * scale, y * scale};
+  const GdkRectangle frame = outer_frame(impl_->widget, window);
+  return {frame.x * scale, frame.y * scale};
 }
 
 Size Window::outer_size() const {
   auto* window = impl_->window();
   if (!window) return {};
   const int scale = scale_factor();
-  if (GdkWindow* gdk = gtk_widget_get_window(impl_->widget);
-      gdk && gtk_widget_get_mapped(impl_->widget)) {
-    GdkRectangle frame{};
-    gdk_window_get_frame_extents(gdk, &frame);
-    return {frame.width * scale, frame.height * scale};
-  }
-  int width = 0;
-  int height = 0;
-  gtk_window_get_size(window, &width, &height);
-  return {width * scale, height * scale};
+  const GdkRectangle frame = outer_frame(impl_->widget, window);
+  return {frame.width * scale, frame.height * scale};
 }
 
 void Window::set_position(Point position) {
