@@ -1,6 +1,8 @@
 // The main window driven as a user drives it: clicks, typing and keys
 // through WebDriver, the real library file read back with sqlite3.
 import assert from 'node:assert/strict';
+import { createRequire } from 'node:module';
+import path from 'node:path';
 import { test } from 'node:test';
 
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -26,6 +28,15 @@ import {
 } from './library.js';
 
 const TIMEOUT = { timeout: 120000 };
+
+/** A real two-page PDF, as base64, written with the interface's own PDF library. */
+async function twoPagePdf() {
+  const { PDFDocument, StandardFonts } = createRequire(path.join(import.meta.dirname, '..', 'ui', 'package.json'))('pdf-lib');
+  const document = await PDFDocument.create();
+  const font = await document.embedFont(StandardFonts.Helvetica);
+  for (const text of ['Good morning, everyone.', 'Thank you.']) document.addPage([612, 792]).drawText(text, { x: 72, y: 700, size: 12, font });
+  return Buffer.from(await document.save()).toString('base64');
+}
 const SAMPLES = ['Welcome to Stelvane Prompter', 'Bienvenido a Stelvane Prompter'];
 
 async function withLibrary(fn, settings = { 'ui.language': 'en' }) {
@@ -246,7 +257,8 @@ test('files dropped on the list become scripts; a drop anywhere else is caught a
       driver.executeScript(
         `const [selector, files] = arguments;
          const data = new DataTransfer();
-         for (const [name, text] of files) data.items.add(new File([text], name));
+         const bytes = (base64) => Uint8Array.from(atob(base64), (char) => char.charCodeAt(0));
+         for (const [name, content] of files) data.items.add(new File([content.base64 ? bytes(content.base64) : content], name));
          const target = document.querySelector(selector);
          for (const type of ['dragenter', 'dragover']) target.dispatchEvent(new DragEvent(type, { bubbles: true, cancelable: true, dataTransfer: data }));
          return target.dispatchEvent(new DragEvent('drop', { bubbles: true, cancelable: true, dataTransfer: data }));`,
@@ -263,6 +275,10 @@ test('files dropped on the list become scripts; a drop anywhere else is caught a
 
     assert.equal(await drop('.editor-area', [['Other.txt', 'Not imported']]), false, 'the drop is cancelled');
     assert.equal(await query(app, 'SELECT COUNT(*) FROM scripts'), '3\n');
+
+    await drop('.script-list__rows', [['Keynote.pdf', { base64: await twoPagePdf() }]]);
+    await waitFor(driver, 'the toast of the PDF', async () => (await toastText(driver)) === 'Imported 1 script.');
+    assert.equal(await query(app, "SELECT body FROM scripts WHERE title = 'Keynote'"), 'Good morning, everyone.\n\nThank you.\n');
     assert.equal(await driver.executeScript('return location.protocol'), 'app:');
   }));
 

@@ -1,4 +1,5 @@
 import { cutToUnits } from '../script/units';
+import { nextTurn } from './decode';
 import { MAX_TEXT_UNITS } from './limits';
 
 export interface CleanedText {
@@ -43,28 +44,78 @@ function cutClean(cleaned: string): CleanedText {
 }
 
 /** About this many characters are cleaned per turn of the event loop. */
-export const CLEAN_SLICE_CHARS = 1 << 20;
-
-// A slice ends after a line feed that a letter or digit follows: no rule of
-// the cleaning reaches across such a point, so slices clean alike alone.
-const SAFE_SPLIT = /\n(?=[\p{L}\p{N}])/gu;
+export const CLEAN_SLICE_CHARS = 1 << 18;
 
 /**
  * `cleanPastedText` for a whole imported file, in slices with a pause
  * between them, so a 50 MB text never holds the window still.
  */
 export async function cleanTextInSlices(text: string, sliceChars = CLEAN_SLICE_CHARS): Promise<CleanedText> {
-  const parts: string[] = [];
-  let start = 0;
-  while (start < text.length) {
-    let end = text.length;
-    if (text.length - start > sliceChars) {
-      SAFE_SPLIT.lastIndex = start + sliceChars;
-      end = SAFE_SPLIT.exec(text) === null ? text.length : SAFE_SPLIT.lastIndex;
-    }
-    parts.push(cleanAll(text.slice(start, end)));
-    start = end;
-    if (start < text.length) await new Promise((resolve) => setTimeout(resolve, 0));
+  const cleaner = new SliceCleaner();
+  for (let start = 0; start < text.length; start += sliceChars) {
+    if (start > 0) await nextTurn();
+    if (!cleaner.push(text.slice(start, start + sliceChars))) break;
   }
-  return cutClean(parts.join(''));
+  return cleaner.finish();
+}
+
+/**
+ * Cleans text that arrives in pieces exactly as `cleanPastedText` would clean
+ * it whole, and stops taking pieces once the cut limit is passed. No rule of
+ * the cleaning matches a letter or a digit, and none removes one, so text
+ * split right after one cleans alike in two parts; what follows the last such
+ * character waits for the next piece.
+ */
+export class SliceCleaner {
+  private readonly cleaned: string[] = [];
+  private cleanedUnits = 0;
+  private pending = '';
+
+  /** Answers whether more text is wanted. */
+  push(piece: string): boolean {
+    if (this.full) return false;
+    const searchFrom = this.pending.length;
+    this.pending += piece;
+    const split = afterLastLetterOrDigit(this.pending, searchFrom);
+    if (split > 0) {
+      this.keep(cleanAll(this.pending.slice(0, split)));
+      this.pending = this.pending.slice(split);
+    }
+    return !this.full;
+  }
+
+  finish(): CleanedText {
+    this.keep(cleanAll(this.pending));
+    this.pending = '';
+    return cutClean(this.cleaned.join(''));
+  }
+
+  private get full(): boolean {
+    return this.cleanedUnits > MAX_TEXT_UNITS;
+  }
+
+  private keep(text: string): void {
+    this.cleaned.push(text);
+    this.cleanedUnits += text.length;
+  }
+}
+
+const LETTER_OR_DIGIT = /[\p{L}\p{N}]/u;
+
+/**
+ * The index just after the last letter or digit at or after `from`; 0 when
+ * there is none. Only single code units are looked at, so a split never falls
+ * inside a surrogate pair.
+ */
+function afterLastLetterOrDigit(text: string, from: number): number {
+  for (let index = text.length - 1; index >= from; index -= 1) {
+    const unit = text.charCodeAt(index);
+    const ascii = unit < 0x80;
+    if (ascii ? isAsciiLetterOrDigit(unit) : LETTER_OR_DIGIT.test(text[index])) return index + 1;
+  }
+  return 0;
+}
+
+function isAsciiLetterOrDigit(unit: number): boolean {
+  return (unit >= 0x30 && unit <= 0x39) || (unit >= 0x41 && unit <= 0x5a) || (unit >= 0x61 && unit <= 0x7a);
 }

@@ -6,18 +6,70 @@
  * so the window keeps drawing while a 50 MB file is read.
  */
 
-/** One slice per turn of the event loop: decodes in a few milliseconds. */
-export const DECODE_SLICE_BYTES = 1 << 20;
+/** One slice per turn of the event loop: decodes in a millisecond or two. */
+export const DECODE_SLICE_BYTES = 1 << 18;
+
+/** Bytes to decode, read a slice at a time. */
+export interface ByteSource {
+  readonly size: number;
+  read(start: number, end: number): Promise<Uint8Array>;
+}
+
+/** Takes decoded text in order; answers false once it wants no more. */
+export type TextSink = (text: string) => boolean;
+
+export function bytesSource(bytes: Uint8Array): ByteSource {
+  return { size: bytes.length, read: async (start, end) => bytes.subarray(start, end) };
+}
+
+/** A file read slice by slice, so a large one never sits whole in memory. */
+export function blobSource(blob: Blob): ByteSource {
+  return { size: blob.size, read: async (start, end) => new Uint8Array(await blob.slice(start, end).arrayBuffer()) };
+}
 
 export async function decodeTextBytes(bytes: Uint8Array): Promise<string> {
-  const utf16 = utf16Encoding(bytes);
-  if (utf16 !== null) return decodeInSlices(bytes, new TextDecoder(utf16));
+  let parts: string[] = [];
+  await decodeText(bytesSource(bytes), () => {
+    parts = [];
+    return (text) => {
+      parts.push(text);
+      return true;
+    };
+  });
+  return parts.join('');
+}
+
+/**
+ * Hands the decoded text of `source` to a sink, slice by slice. `newSink` is
+ * called once per pass: when UTF-8 turns out invalid (possibly in the last
+ * slice) decoding starts again as windows-1252 into a fresh sink. A sink that
+ * wants no more ends the pass early, except that UTF-8 is still checked to
+ * the end, since one bad byte anywhere changes how all of it reads.
+ */
+export async function decodeText(source: ByteSource, newSink: () => TextSink): Promise<void> {
+  const utf16 = utf16Encoding(await source.read(0, Math.min(2, source.size)));
+  if (utf16 !== null) return decodePass(source, new TextDecoder(utf16), newSink(), false);
   try {
-    return await decodeInSlices(bytes, new TextDecoder('utf-8', { fatal: true }));
+    return await decodePass(source, new TextDecoder('utf-8', { fatal: true }), newSink(), true);
   } catch (failure) {
     if (!(failure instanceof TypeError)) throw failure;
-    return windows1252Punctuation(await decodeInSlices(bytes, new TextDecoder('windows-1252')));
+    const sink = newSink();
+    return decodePass(source, new TextDecoder('windows-1252'), (text) => sink(windows1252Punctuation(text)), false);
   }
+}
+
+async function decodePass(source: ByteSource, decoder: TextDecoder, sink: TextSink, readToEnd: boolean): Promise<void> {
+  let wanted = true;
+  for (let start = 0; start < source.size; start += DECODE_SLICE_BYTES) {
+    if (start > 0) await nextTurn();
+    const end = Math.min(start + DECODE_SLICE_BYTES, source.size);
+    const text = decoder.decode(await source.read(start, end), { stream: end < source.size });
+    if (wanted) wanted = sink(text);
+    if (!wanted && !readToEnd) return;
+  }
+  // Called even when nothing more is wanted: a sequence cut off at the end is invalid UTF-8.
+  const rest = decoder.decode();
+  if (wanted) sink(rest);
 }
 
 // Bytes 0x80 to 0x9F in windows-1252 (the five it leaves undefined stay
@@ -39,17 +91,6 @@ function utf16Encoding(bytes: Uint8Array): 'utf-16le' | 'utf-16be' | null {
   return null;
 }
 
-async function decodeInSlices(bytes: Uint8Array, decoder: TextDecoder): Promise<string> {
-  const parts: string[] = [];
-  for (let start = 0; start < bytes.length; start += DECODE_SLICE_BYTES) {
-    if (start > 0) await nextTurn();
-    const end = Math.min(start + DECODE_SLICE_BYTES, bytes.length);
-    parts.push(decoder.decode(bytes.subarray(start, end), { stream: end < bytes.length }));
-  }
-  parts.push(decoder.decode());
-  return parts.join('');
-}
-
-function nextTurn(): Promise<void> {
+export function nextTurn(): Promise<void> {
   return new Promise((resolve) => setTimeout(resolve, 0));
 }

@@ -4,6 +4,8 @@ import { openTestDatabase, type TestDatabase } from '../db/testing/sqliteConnect
 import type { LibraryFilter } from '../db/types';
 import { switchLanguage } from '../i18n';
 import { ImportError, importFiles, importOneFile, pasteAsNewScript, type ImportTarget } from './importFiles';
+import { cleanPastedText } from './clean';
+import { decodeTextBytes, DECODE_SLICE_BYTES } from './decode';
 import { MAX_IMPORT_BYTES, MAX_TEXT_UNITS } from './limits';
 
 const textFile = (name: string, text: string | Uint8Array<ArrayBuffer>) => new File([text], name);
@@ -11,7 +13,7 @@ const textFile = (name: string, text: string | Uint8Array<ArrayBuffer>) => new F
 /** A file that claims a size without holding the bytes, and records any read. */
 function oversizedFile(name: string) {
   const read = vi.fn(async () => new ArrayBuffer(0));
-  return { file: { name, size: MAX_IMPORT_BYTES + 1, arrayBuffer: read } as unknown as File, read };
+  return { file: { name, size: MAX_IMPORT_BYTES + 1, arrayBuffer: read, slice: read } as unknown as File, read };
 }
 
 describe('importOneFile', () => {
@@ -47,6 +49,32 @@ describe('importOneFile', () => {
     const result = await importOneFile(textFile('long.txt', 'x'.repeat(MAX_TEXT_UNITS + 5)));
     expect(result.truncated).toBe(true);
     expect(result.body).toHaveLength(MAX_TEXT_UNITS);
+  });
+});
+
+describe('a text file read in slices', () => {
+  const SLICE = DECODE_SLICE_BYTES;
+  const concat = (...parts: Uint8Array[]) => {
+    const whole = new Uint8Array(parts.reduce((sum, part) => sum + part.length, 0));
+    parts.reduce((offset, part) => (whole.set(part, offset), offset + part.length), 0);
+    return whole;
+  };
+  const utf8 = (text: string) => new TextEncoder().encode(text);
+  const utf16le = (text: string) => {
+    const units = Uint16Array.from(text, (char) => char.charCodeAt(0));
+    return concat(Uint8Array.of(0xff, 0xfe), new Uint8Array(units.buffer));
+  };
+
+  it.each([
+    ['UTF-8 that is invalid only far past the cut', concat(utf8('é'), utf8('a'.repeat(MAX_TEXT_UNITS + SLICE)), Uint8Array.of(0xe9))],
+    ['a line break split between two slices', utf8(`${'a'.repeat(SLICE - 1)}\r\nb`)],
+    ['blank lines across a slice boundary', utf8(`${'a'.repeat(SLICE - 3)}  ${'\n'.repeat(9)}b`)],
+    ['UTF-16 with a surrogate pair split between slices', utf16le(`${'a'.repeat(SLICE / 2 - 2)}😀 b`)],
+    ['a text that ends past the cut in the middle of a pair', utf8(`${'a'.repeat(MAX_TEXT_UNITS - 1)}😀${'b'.repeat(SLICE)}`)],
+  ])('imports %s as the whole text would', async (_, bytes) => {
+    const whole = cleanPastedText(await decodeTextBytes(bytes));
+    const imported = await importOneFile(new File([bytes], 'big.txt'));
+    expect(imported).toEqual({ title: 'big', body: whole.text, truncated: whole.truncated });
   });
 });
 

@@ -7,8 +7,8 @@ import type { LibraryFilter } from '../db/types';
 import { t } from '../i18n';
 import type { MessageKey } from '../i18n';
 import { detectLanguage } from '../script/language';
-import { cleanPastedText, cleanTextInSlices, type CleanedText } from './clean';
-import { decodeTextBytes } from './decode';
+import { cleanPastedText, cleanTextInSlices, SliceCleaner, type CleanedText } from './clean';
+import { blobSource, decodeText, decodeTextBytes } from './decode';
 import { docxToHtml } from './docx';
 import { htmlToScript } from './html';
 import { ACCEPTED_EXTENSIONS, fileExtension, isAcceptedExtension, MAX_IMPORT_BYTES, type AcceptedExtension } from './limits';
@@ -57,23 +57,39 @@ export async function importOneFile(file: File): Promise<ImportedScript> {
   if (file.size > MAX_IMPORT_BYTES) throw new ImportError('tooLarge', file.name);
   const extension = fileExtension(file.name);
   if (!isAcceptedExtension(extension)) throw new ImportError('unsupported', file.name);
-  let text: string;
+  let cleaned: CleanedText;
   try {
-    text = await textOf(new Uint8Array(await file.arrayBuffer()), extension);
+    cleaned = await cleanedTextOf(file, extension);
   } catch (failure) {
     throw new ImportError('unreadable', file.name, { cause: failure });
   }
-  const { text: body, truncated } = await cleanTextInSlices(text);
-  return { title: titleFromFileName(file.name), body, truncated };
+  return { title: titleFromFileName(file.name), body: cleaned.text, truncated: cleaned.truncated };
 }
 
-async function textOf(bytes: Uint8Array, extension: AcceptedExtension): Promise<string> {
+async function cleanedTextOf(file: File, extension: AcceptedExtension): Promise<CleanedText> {
+  if (extension === '.txt') return cleanedTextFile(file);
+  return cleanTextInSlices(await textOf(new Uint8Array(await file.arrayBuffer()), extension));
+}
+
+/**
+ * A plain text file read, decoded and cleaned a slice at a time, and read
+ * no further than the cut limit needs (UTF-8 is still checked to the end).
+ */
+async function cleanedTextFile(file: Blob): Promise<CleanedText> {
+  let cleaner = new SliceCleaner();
+  await decodeText(blobSource(file), () => {
+    cleaner = new SliceCleaner();
+    return (text) => cleaner.push(text);
+  });
+  return cleaner.finish();
+}
+
+async function textOf(bytes: Uint8Array, extension: Exclude<AcceptedExtension, '.txt'>): Promise<string> {
   switch (extension) {
     case '.docx': return htmlToScript(await docxToHtml(bytes));
     case '.pdf': return pdfToText(bytes);
     case '.md':
     case '.markdown': return markdownToScript(await decodeTextBytes(bytes));
-    case '.txt': return decodeTextBytes(bytes);
   }
 }
 

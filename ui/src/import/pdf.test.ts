@@ -1,7 +1,7 @@
 import { PDFDocument, StandardFonts } from 'pdf-lib';
 import { describe, expect, it } from 'vitest';
 import { importOneFile } from './importFiles';
-import { pdfToText } from './pdf';
+import { makeStreamsIterable, pdfToText } from './pdf';
 
 /** A real PDF: each page a list of lines drawn at 12 points, at the given heights. */
 async function pdf(pages: [string, number][][]): Promise<Uint8Array<ArrayBuffer>> {
@@ -35,5 +35,28 @@ describe('pdfToText on real documents', () => {
       body: 'Hola a todos',
       truncated: false,
     });
+  });
+});
+
+describe('makeStreamsIterable', () => {
+  it('lets `for await` read a stream whose kind cannot be iterated, and frees the stream after', async () => {
+    const stream = new ReadableStream<string>({
+      start(controller) {
+        for (const chunk of ['one', 'two']) controller.enqueue(chunk);
+        controller.close();
+      },
+    });
+    const plainKind = { getReader: () => stream.getReader() };
+    makeStreamsIterable(plainKind as unknown as ReadableStream<unknown>);
+    const chunks: string[] = [];
+    for await (const chunk of plainKind as unknown as AsyncIterable<string>) chunks.push(chunk);
+    expect(chunks).toEqual(['one', 'two']);
+    expect(stream.locked).toBe(false);
+  });
+
+  it("leaves an engine's own iteration in place", () => {
+    const own = Reflect.get(ReadableStream.prototype, Symbol.asyncIterator);
+    makeStreamsIterable();
+    expect(Reflect.get(ReadableStream.prototype, Symbol.asyncIterator)).toBe(own);
   });
 });

@@ -9,8 +9,34 @@ type PdfJs = typeof import('pdfjs-dist/legacy/build/pdf.mjs');
 
 let loading: Promise<PdfJs> | null = null;
 
+/**
+ * pdf.js reads a page's text with `for await` over a ReadableStream, which
+ * WebKitGTK's streams do not support yet; without this every PDF import
+ * fails there. The shim reads the stream as the standard iterator would.
+ */
+export function makeStreamsIterable(prototype: ReadableStream<unknown> = ReadableStream.prototype): void {
+  if (Symbol.asyncIterator in prototype) return;
+  Object.defineProperty(prototype, Symbol.asyncIterator, {
+    configurable: true,
+    writable: true,
+    value: async function* <T>(this: ReadableStream<T>): AsyncGenerator<T> {
+      const reader = this.getReader();
+      try {
+        for (;;) {
+          const { done, value } = await reader.read();
+          if (done) return;
+          yield value;
+        }
+      } finally {
+        reader.releaseLock();
+      }
+    },
+  });
+}
+
 function loadPdfJs(): Promise<PdfJs> {
   loading ??= (async () => {
+    makeStreamsIterable();
     const pdfjs = await import('pdfjs-dist/legacy/build/pdf.mjs');
     // Outside a browser (the unit tests under Node) pdf.js runs its own
     // in-process worker; in the web view it must be given the bundled one.

@@ -112,6 +112,7 @@ describe('cleanTextInSlices', () => {
     ['spaces before breaks', 'ab   \ncd\t\nef \u00a0\ngh'],
     ['invisibles at slice starts', 'a\n\u200bb\n\u00adc\n\ufeff\n\n\nd'],
     ['a text with nowhere to split', 'x'.repeat(50)],
+    ['a long stretch without letters', `a${' \t\u00a0\r\n\n\u200b\n\n\n'.repeat(6)}b ç 😀 \n`],
   ])('cleans %s as the whole text would', async (_, text) => {
     expect(await cleanTextInSlices(text, 3)).toEqual(cleanPastedText(text));
   });
