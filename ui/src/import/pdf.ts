@@ -3,7 +3,7 @@
  * own worker, a script bundled with the interface and served from the
  * application's origin.
  */
-import { pagesToText, type PdfTextItem } from './pdfText';
+import { joinPages, pageText, type PdfTextItem } from './pdfText';
 
 type PdfJs = typeof import('pdfjs-dist/legacy/build/pdf.mjs');
 
@@ -58,13 +58,14 @@ export async function pdfToText(bytes: Uint8Array): Promise<string> {
   // pdf.js takes ownership of the buffer it is given; hand it a copy.
   const document = await pdfjs.getDocument({ data: bytes.slice(), isEvalSupported: false }).promise;
   try {
-    const pages: PdfTextItem[][] = [];
+    // Each page is laid out as it arrives, so no single turn does them all.
+    const pages: string[] = [];
     for (let number = 1; number <= document.numPages; number += 1) {
       const page = await document.getPage(number);
-      pages.push((await page.getTextContent()).items as PdfTextItem[]);
+      pages.push(pageText((await page.getTextContent()).items as PdfTextItem[]));
       page.cleanup();
     }
-    return pagesToText(pages);
+    return joinPages(pages);
   } finally {
     await document.destroy();
   }

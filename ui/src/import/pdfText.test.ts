@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { pagesToText, pageText, type PdfTextItem } from './pdfText';
+import { joinPages, pageText, type PdfTextItem } from './pdfText';
 
 const at = (str: string, y: number, height = 12, hasEOL = false): PdfTextItem => ({
   str,
@@ -27,6 +27,6 @@ describe('pageText', () => {
   });
 
   it('joins pages with a blank line', () => {
-    expect(pagesToText([[at('first', 700)], [at('second', 700)]])).toBe('first\n\nsecond');
+    expect(joinPages([[at('first', 700)], [at('second', 700)]].map(pageText))).toBe('first\n\nsecond');
   });
 });

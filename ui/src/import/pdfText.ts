@@ -18,7 +18,14 @@ const PARAGRAPH_GAP = 1.8;
 const MIN_LINE_HEIGHT = 8;
 
 export function pageText(items: readonly PdfTextItem[]): string {
-  let text = '';
+  // Built as parts: the engine would copy a growing string each time its end is looked at.
+  const parts: string[] = [];
+  let endsInWhiteSpace = false;
+  const append = (part: string) => {
+    if (part === '') return;
+    parts.push(part);
+    endsInWhiteSpace = part.endsWith(' ') || part.endsWith('\n');
+  };
   let previousY: number | null = null;
   let lastHeight = 0;
   for (const item of items) {
@@ -26,24 +33,21 @@ export function pageText(items: readonly PdfTextItem[]): string {
     const y = item.transform?.[5] ?? 0;
     if (previousY !== null) {
       const distance = Math.abs(y - previousY);
-      if (distance > PARAGRAPH_GAP * Math.max(lastHeight, MIN_LINE_HEIGHT)) text += '\n\n';
-      else if (distance > 1 && !endsInWhiteSpace(text)) text += ' ';
+      if (distance > PARAGRAPH_GAP * Math.max(lastHeight, MIN_LINE_HEIGHT)) append('\n\n');
+      // pdf.js marks a line end with an empty item placed on the next line, so a
+      // line end often follows a paragraph break: it must not start the paragraph
+      // with a space.
+      else if (distance > 1 && !endsInWhiteSpace) append(' ');
     }
-    text += item.str;
-    if (item.hasEOL && !endsInWhiteSpace(text)) text += ' ';
+    append(item.str);
+    if (item.hasEOL && !endsInWhiteSpace) append(' ');
     previousY = y;
     if (item.height) lastHeight = item.height;
   }
-  return text.replace(/ {2,}/g, ' ').trim();
+  return parts.join('').replace(/ {2,}/g, ' ').trim();
 }
 
-// pdf.js marks a line end with an empty item placed on the next line, so a
-// line end often follows a paragraph break: it must not start the paragraph
-// with a space.
-function endsInWhiteSpace(text: string): boolean {
-  return text.endsWith(' ') || text.endsWith('\n');
-}
-
-export function pagesToText(pages: readonly (readonly PdfTextItem[])[]): string {
-  return pages.map(pageText).join('\n\n');
+/** Pages are separated by a blank line. */
+export function joinPages(pageTexts: readonly string[]): string {
+  return pageTexts.join('\n\n');
 }

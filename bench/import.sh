@@ -1,0 +1,6 @@
+#!/usr/bin/env bash
+# Import of large files in the real web engine (see import_drop.js).
+set -euo pipefail
+ROOT=${SP_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
+export SP_ROOT="$ROOT" SP_BUILD="${SP_BUILD:-$ROOT/build}"
+node "$ROOT/bench/import_drop.js"

@@ -1,0 +1,103 @@
+// Files dropped on the library list in the real web engine, through the
+// running application: a 200-page PDF (twice: the first import loads pdf.js)
+// and a 50 MB text file (twice). For each, the time from the drop to the
+// toast that reports it, and the longest gap between animation frames while
+// it ran. Printed against the budget, never asserted.
+import { createRequire } from 'node:module';
+import path from 'node:path';
+
+import { makeProfile } from '../e2e/harness.js';
+import { startLibrary } from '../e2e/library.js';
+
+const ROOT = process.env.SP_ROOT ?? path.resolve(import.meta.dirname, '..');
+const { PDFDocument, StandardFonts } = createRequire(path.join(ROOT, 'ui', 'package.json'))('pdf-lib');
+
+const FRAME_BUDGET_MS = 100;
+const PDF_PAGES = 200;
+const TEXT_BYTES = 50 * 1024 * 1024;
+
+async function pdfBase64() {
+  const document = await PDFDocument.create();
+  const font = await document.embedFont(StandardFonts.Helvetica);
+  for (let p = 0; p < PDF_PAGES; p += 1) {
+    const page = document.addPage([612, 792]);
+    for (let line = 0; line < 45; line += 1) {
+      const text = `Page ${p + 1}, line ${line + 1}: the quick brown fox jumps over the lazy dog.`;
+      page.drawText(text, { x: 72, y: 740 - line * 15, size: 11, font });
+    }
+  }
+  return Buffer.from(await document.save()).toString('base64');
+}
+
+// Builds the file in the page (before the meter starts), drops it on the
+// list, and answers once the toast names the import: how long it took and
+// the longest gap between frames meanwhile.
+const DROP_AND_MEASURE = `
+  const [name, pdf, textBytes] = arguments;
+  const done = arguments[arguments.length - 1];
+  let content;
+  if (pdf !== null) content = Uint8Array.from(atob(pdf), (char) => char.charCodeAt(0));
+  else {
+    const line = 'Buenos días a todos, gracias por venir. Today we talk about the plan for next year.\\n';
+    content = new TextEncoder().encode(line.repeat(Math.floor(textBytes / new TextEncoder().encode(line).length)));
+  }
+  // The command channel's longest hold of the page, and the message's size.
+  if (window.__channel === undefined) {
+    let requestStart = 0;
+    document.addEventListener('stelvane-channel-request', () => { requestStart = performance.now(); }, true);
+    document.addEventListener('stelvane-channel-request', (event) => {
+      const took = performance.now() - requestStart;
+      if (took > window.__channel.took) window.__channel = { took, chars: event.detail.length };
+    });
+  }
+  window.__channel = { took: 0, chars: 0 };
+  const file = new File([content], name);
+  const data = new DataTransfer();
+  data.items.add(file);
+  const before = document.querySelector('.toast');
+  const reported = () => {
+    const toast = document.querySelector('.toast');
+    return toast !== null && toast !== before ? toast.textContent : null;
+  };
+  // A file built in the page is handed to the engine's blob store on its
+  // first read, which copies all of it; a file dropped from disk is not. That
+  // copy is made here, before the meter starts.
+  file.slice(0, 1).arrayBuffer().then(() => requestAnimationFrame((first) => {
+    let last = first;
+    let longest = 0;
+    const frame = (now) => {
+      longest = Math.max(longest, now - last);
+      last = now;
+      const toast = reported();
+      if (toast !== null) done({ took: now - first, longest, toast, channel: window.__channel });
+      else requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+    const target = document.querySelector('.script-list__rows');
+    for (const type of ['dragenter', 'dragover', 'drop'])
+      target.dispatchEvent(new DragEvent(type, { bubbles: true, cancelable: true, dataTransfer: data }));
+  }));`;
+
+function report(what, run) {
+  const verdict = run.longest <= FRAME_BUDGET_MS ? 'within' : 'OVER';
+  console.log(
+    `  ${what}: ${run.took.toFixed(0)} ms from drop to toast, longest frame ${run.longest.toFixed(0)} ms ` +
+      `(budget ${FRAME_BUDGET_MS} ms: ${verdict}); the command channel held the page ${run.channel.took.toFixed(0)} ms ` +
+      `for a message of ${(run.channel.chars / 1e6).toFixed(1)} M characters`,
+  );
+}
+
+const pdf = await pdfBase64();
+const profile = await makeProfile();
+const app = await startLibrary(profile, { 'ui.language': 'en' });
+try {
+  await app.driver.manage().setTimeouts({ script: 120000 });
+  console.log(`import by drop in the web engine (${PDF_PAGES}-page PDF, 50 MB text)`);
+  for (const run of ['first', 'second'])
+    report(`${PDF_PAGES}-page .pdf, ${run}`, await app.driver.executeAsyncScript(DROP_AND_MEASURE, 'talk.pdf', pdf, 0));
+  for (const run of ['first', 'second'])
+    report(`50 MB .txt, ${run}`, await app.driver.executeAsyncScript(DROP_AND_MEASURE, 'talk.txt', null, TEXT_BYTES));
+} finally {
+  await app.quit();
+  await profile.dispose();
+}
