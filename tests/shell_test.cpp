@@ -241,10 +241,13 @@ struct BridgeFixture : ::testing::Test {
     main = bridge->open("main");
   }
 
-  std::string message(Json body, const std::string& doc = "d1") {
-    body["key"] = bridge->key();
-    body["doc"] = doc;
-    return body.dump();
+  // A message as the channel world posts it: key and document id lines, then the page's text.
+  std::string keyed(const std::string& text, const std::string& doc = "d1") {
+    return bridge->key() + "\n" + doc + "\n" + text;
+  }
+
+  std::string message(const Json& body, const std::string& doc = "d1") {
+    return keyed(body.dump(), doc);
   }
 
   // Sends one message and waits for its answer envelope.
@@ -289,14 +292,17 @@ TEST_F(BridgeFixture, RefusesMessagesFromOtherOriginsOrWithoutTheKey) {
   int runs = 0;
   router.add("count", [&runs](const ipc::Args&, ipc::Reply reply) { reply.ok(++runs); });
   const Json invoke = {{"kind", "invoke"}, {"cmd", "count"}};
-  Json wrong_key = invoke;
-  wrong_key["key"] = "guess";
+  Json key_in_the_text = invoke;
+  key_in_the_text["key"] = bridge->key();
+  key_in_the_text["doc"] = "d1";
   const std::pair<std::string, std::string> refused[] = {
       {message(invoke), "https://evil.example/"},
       {message(invoke), "app://localhost.evil.example/"},
       {message(invoke), "about:srcdoc"},
       {invoke.dump(), "app://localhost/index.html"},
-      {wrong_key.dump(), "app://localhost/index.html"},
+      {"guess\nd1\n" + invoke.dump(), "app://localhost/index.html"},
+      {key_in_the_text.dump(), "app://localhost/index.html"},
+      {bridge->key() + invoke.dump(), "app://localhost/index.html"},
       {"not json", "app://localhost/index.html"},
   };
   for (const auto& [text, uri] : refused) {
@@ -320,9 +326,9 @@ TEST_F(BridgeFixture, LoneSurrogateEscapesArriveAsReplacementCharacters) {
       {R"(\\\ud800)", "\\" + replacement},
   };
   for (const auto& [escaped, arrives] : cases) {
-    const std::string text = R"({"kind":"invoke","cmd":"need_text","args":{"name":")" + escaped +
-                             R"("},"key":")" + bridge->key() + R"(","doc":"d1"})";
-    EXPECT_EQ(send(text), (Json{{"ok", true}, {"value", arrives}})) << escaped;
+    const std::string text =
+        R"({"kind":"invoke","cmd":"need_text","args":{"name":")" + escaped + R"("}})";
+    EXPECT_EQ(send(keyed(text)), (Json{{"ok", true}, {"value", arrives}})) << escaped;
   }
 }
 
@@ -333,22 +339,25 @@ TEST_F(BridgeFixture, ATextThatIsNoJsonIsRefusedAsSuch) {
       {"", "refused: the message is not valid JSON (at byte 1)"},
   };
   for (const auto& [text, error] : cases) {
-    EXPECT_EQ(send(text), (Json{{"ok", false}, {"error", error}})) << text;
+    EXPECT_EQ(send(keyed(text)), (Json{{"ok", false}, {"error", error}})) << text;
   }
 }
 
+// The document id travels on the channel's own line, so only the page's
+// fields can be of the wrong type, or the text no record at all.
 TEST_F(BridgeFixture, KeyedMessagesWithFieldsOfTheWrongTypeAreRefused) {
   const Json bodies[] = {
-      {{"kind", "invoke"}, {"cmd", "echo"}, {"doc", 5}},
-      {{"kind", 7}, {"doc", "d1"}},
-      {{"kind", nullptr}, {"doc", nullptr}},
-      {{"kind", "listen"}, {"event", 3}, {"doc", "d1"}},
-      {{"kind", Json::array({"poll"})}, {"doc", Json::object()}},
+      {{"kind", 7}},
+      {{"kind", nullptr}},
+      {{"kind", "listen"}, {"event", 3}},
+      {{"kind", Json::array({"poll"})}},
+      Json::array({"invoke", "echo"}),
+      "invoke",
+      nullptr,
   };
-  for (auto body : bodies) {
-    body["key"] = bridge->key();
+  for (const auto& body : bodies) {
     Json answer;
-    EXPECT_NO_THROW(answer = send(body.dump())) << body.dump();
+    EXPECT_NO_THROW(answer = send(message(body))) << body.dump();
     EXPECT_EQ(answer["ok"], false) << body.dump();
   }
 }

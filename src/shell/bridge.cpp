@@ -85,6 +85,23 @@ std::string dump(const ipc::Json& value) {
   return value.dump(-1, ' ', false, ipc::Json::error_handler_t::replace);
 }
 
+// What the channel world posts: the key and the document id on a line each,
+// then the page's message text as the page wrote it.
+struct Envelope {
+  std::string_view key;
+  std::string_view document;
+  std::string_view json;
+};
+
+std::optional<Envelope> split_envelope(std::string_view text) {
+  const auto key_end = text.find('\n');
+  if (key_end == std::string_view::npos) return std::nullopt;
+  const auto document_end = text.find('\n', key_end + 1);
+  if (document_end == std::string_view::npos) return std::nullopt;
+  return Envelope{text.substr(0, key_end), text.substr(key_end + 1, document_end - key_end - 1),
+                  text.substr(document_end + 1)};
+}
+
 }  // namespace
 
 std::string ok_envelope(const ipc::Json& value) { return dump({{"ok", true}, {"value", value}}); }
@@ -146,17 +163,18 @@ void Bridge::receive(ChannelId id, std::string_view document_uri, std::string_vi
     answer(fail_envelope(kForeignMessage));
     return;
   }
+  const auto envelope = split_envelope(text);
+  if (!envelope || envelope->key != key_) {
+    answer(fail_envelope(kForeignMessage));
+    return;
+  }
   ipc::Json message;
   try {
-    const auto repaired = with_lone_surrogates_replaced(text);
-    message = repaired ? ipc::Json::parse(*repaired) : ipc::Json::parse(text);
+    const auto repaired = with_lone_surrogates_replaced(envelope->json);
+    message = repaired ? ipc::Json::parse(*repaired) : ipc::Json::parse(envelope->json);
   } catch (const ipc::Json::parse_error& error) {
     answer(fail_envelope("refused: the message is not valid JSON (at byte " +
                          std::to_string(error.byte) + ")"));
-    return;
-  }
-  if (!message.is_object() || !message.contains("key") || message["key"] != key_) {
-    answer(fail_envelope(kForeignMessage));
     return;
   }
   // A field of the wrong type refuses the message: a throw from here would
@@ -167,14 +185,14 @@ void Bridge::receive(ChannelId id, std::string_view document_uri, std::string_vi
     if (!found->is_string()) return std::nullopt;
     return found->get<std::string>();
   };
-  const auto document = text_field("doc");
-  const auto kind_field = text_field("kind");
-  if (!document || !kind_field) {
+  const auto kind_field = message.is_object() ? text_field("kind") : std::nullopt;
+  if (!kind_field) {
     answer(fail_envelope("refused: not a message of the command channel"));
     return;
   }
-  if (*document != channel.document) {
-    channel = Channels::Channel{channel.label, *document, {}, {}, nullptr};
+  const std::string_view document = envelope->document;
+  if (document != channel.document) {
+    channel = Channels::Channel{channel.label, std::string(document), {}, {}, nullptr};
   }
   const std::string& kind = *kind_field;
   const auto event = message.find("event");

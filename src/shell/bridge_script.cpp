@@ -105,16 +105,18 @@ constexpr std::string_view kShellScript = R"JS((() => {
 })();
 )JS";
 
-// Runs in the channel world of the top frame only. Whatever the page sends is
-// read as plain JSON data; the key and the document id are set last, so a
-// message cannot bring its own.
+// Runs in the channel world of the top frame only. The page's message text
+// goes on untouched after two lines of the channel's own, the key and the
+// document id, so the page can bring neither: the core reads the rest as JSON
+// data. Parsing and writing it again here would cost as much as the page's own
+// JSON.stringify, which for a whole script is the largest part of a message.
 constexpr std::string_view kChannelScript = R"JS((() => {
   'use strict';
   if (window !== window.top || location.origin !== ORIGIN) return;
   const handler = window.webkit.messageHandlers[HANDLER];
   const post = handler.postMessage.bind(handler);
-  const key = KEY;
   const doc = Date.now().toString(36) + Math.random().toString(36).slice(2);
+  const header = KEY + '\n' + doc + '\n';
   const failure = (error) => JSON.stringify({ ok: false, error });
   const answer = (id, text) => {
     document.dispatchEvent(new CustomEvent(ANSWER, { detail: id + '\n' + text }));
@@ -125,25 +127,7 @@ constexpr std::string_view kChannelScript = R"JS((() => {
     const cut = detail.indexOf('\n');
     if (cut < 0) return;
     const id = detail.slice(0, cut);
-    let message;
-    try {
-      message = JSON.parse(detail.slice(cut + 1));
-    } catch (error) {
-      answer(id, failure('refused: the message is not valid JSON'));
-      return;
-    }
-    if (message === null || typeof message !== 'object' || Array.isArray(message)) {
-      answer(id, failure('refused: not a message of the command channel'));
-      return;
-    }
-    let text;
-    try {
-      text = JSON.stringify({ ...message, key, doc });
-    } catch (error) {
-      answer(id, failure(String(error && error.message ? error.message : error)));
-      return;
-    }
-    post(text).then((reply) => answer(id, reply), (error) => {
+    post(header + detail.slice(cut + 1)).then((reply) => answer(id, reply), (error) => {
       answer(id, failure(String(error && error.message ? error.message : error)));
     });
   });

@@ -16,7 +16,9 @@ import {
   setScriptLanguage,
   setScriptPreset,
   touchScriptOpened,
+  WRITE_PIECE_CHARS,
 } from './scripts';
+import { buildSearchText } from './search';
 import { insertFolder } from './folders';
 import { addTagToScript, listScriptTags } from './tags';
 import { insertVersion, listVersions } from './versions';
@@ -69,6 +71,24 @@ describe('insertScript and getScript', () => {
 
   it('answers null for an unknown id', async () => {
     expect(await getScript(db, 'missing')).toBeNull();
+  });
+
+  it('stores a body longer than one piece exactly, with the search copy of the whole', async () => {
+    // A final sigma where a cut by length alone would part it from its word,
+    // then combining accents at line starts, pairs and long lines.
+    const lines = ['ΟΔΟΣ ΚΑΙ ΣΟΦΙΑ', '\u0301Ángel y cafe\u0301', '😀 Emoji 🎤', 'x'.repeat(70_000), 'Σ'];
+    const rest = Array.from({ length: 9 }, (_, n) => `${lines.join(n % 2 ? '\n' : ' ')}\n`).join('');
+    const body = `${'a'.repeat(WRITE_PIECE_CHARS - 1)}ΟΣ καλά\n${rest}`;
+    expect(body.length).toBeGreaterThan(2 * WRITE_PIECE_CHARS);
+    const id = await insertScript(db, { title: 'Ὀδυσσεύς', body });
+    expect((await getScript(db, id))?.body).toBe(body);
+    expect(test.raw.prepare('SELECT search_text FROM scripts WHERE id = ?').pluck().get(id)).toBe(buildSearchText('Ὀδυσσεύς', body));
+  });
+
+  it('leaves no script behind when a later piece of a long body cannot be written', async () => {
+    test.raw.exec("CREATE TRIGGER broken BEFORE UPDATE ON scripts BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END");
+    await expect(insertScript(db, { title: 'Long', body: 'word\n'.repeat(WRITE_PIECE_CHARS) })).rejects.toThrow();
+    expect(test.raw.prepare('SELECT COUNT(*) FROM scripts').pluck().get()).toBe(0);
   });
 });
 

@@ -1,5 +1,5 @@
 import type { DatabaseConnection, SqlValue } from '../shell/database';
-import { buildIndexedSearchClause, buildSearchText } from './search';
+import { buildIndexedSearchClause, buildSearchText, foldSearchText, textPieces } from './search';
 import { newId, nowMs } from './stamps';
 import type { ExportRow, LibraryFilter, ScriptLanguage, ScriptListRow, ScriptRow } from './types';
 
@@ -13,16 +13,37 @@ export interface NewScript {
   language?: ScriptLanguage | null;
 }
 
-/** Creates a script that counts as just opened; answers its id. */
+/**
+ * A long body is written in pieces of about this many characters, one
+ * message each, so no single message holds the window still.
+ */
+export const WRITE_PIECE_CHARS = 1 << 18;
+
+/**
+ * Creates a script that counts as just opened; answers its id. A long body
+ * goes in pieces appended to the new row; if one fails, the row is removed.
+ */
 export async function insertScript(db: DatabaseConnection, script: NewScript): Promise<string> {
   const id = newId();
-  const body = script.body ?? '';
+  const [first, ...rest] = textPieces(script.body ?? '', WRITE_PIECE_CHARS);
   const now = nowMs();
   await db.execute(
     'INSERT INTO scripts (id, title, body, folder_id, language, search_text, created_at, updated_at, opened_at) ' +
       'VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9)',
-    [id, script.title, body, script.folderId ?? null, script.language ?? null, buildSearchText(script.title, body), now, now, now],
+    [id, script.title, first, script.folderId ?? null, script.language ?? null, buildSearchText(script.title, first), now, now, now],
   );
+  try {
+    for (const piece of rest) {
+      await db.execute('UPDATE scripts SET body = body || $2, search_text = search_text || $3 WHERE id = $1', [
+        id,
+        piece,
+        foldSearchText(piece),
+      ]);
+    }
+  } catch (failure) {
+    await db.execute('DELETE FROM scripts WHERE id = $1', [id]).catch(() => undefined);
+    throw failure;
+  }
   return id;
 }
 

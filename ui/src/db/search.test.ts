@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { buildSearchClause, buildSearchText, foldSearchText } from './search';
+import { buildSearchClause, buildSearchText, foldSearchText, textPieces } from './search';
 
 describe('foldSearchText', () => {
   it.each([
@@ -29,5 +29,18 @@ describe('buildSearchClause', () => {
     const { clause, params } = buildSearchClause("O'Brien  50%", 2);
     expect(clause).toBe("scripts.search_text LIKE $2 ESCAPE '\\' AND scripts.search_text LIKE $3 ESCAPE '\\'");
     expect(params).toEqual(["%o'brien%", '%50\\%%']);
+  });
+});
+
+describe('textPieces', () => {
+  it.each([
+    ['short text stays one piece', 'one line', 10, ['one line']],
+    ['nothing is one empty piece', '', 10, ['']],
+    ['pieces end after the last line feed that fits', 'aaa\nbbb\nccc\nddd', 9, ['aaa\nbbb\n', 'ccc\nddd']],
+    ['a long line ends a piece after a space', 'aaaa bbbb cccc dddd', 10, ['aaaa bbbb ', 'cccc dddd']],
+    ['a stretch without a break runs to the next line feed', 'abcdefghijkl\nmn', 5, ['abcdefghijkl\n', 'mn']],
+    ['a stretch without any break stays whole', 'abcdefghijkl', 5, ['abcdefghijkl']],
+  ])('%s', (_, text, size, pieces) => {
+    expect(textPieces(text, size)).toEqual(pieces);
   });
 });

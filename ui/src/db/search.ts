@@ -14,6 +14,35 @@ export function buildSearchText(title: string, body: string): string {
   return foldSearchText(`${title}\n${body}`);
 }
 
+/**
+ * `text` cut into pieces of at most about `size` characters, each ending
+ * just after a line feed (or, in a line longer than `size`, a space), so each
+ * piece folds alike alone and in the whole text: no letter's case or accent
+ * depends on what lies across such a point. A stretch with neither stays
+ * whole. There is always at least one piece.
+ */
+export function textPieces(text: string, size: number): string[] {
+  const pieces: string[] = [];
+  let start = 0;
+  while (text.length - start > size) {
+    const end = pieceEnd(text, start, size);
+    if (end === null) break;
+    pieces.push(text.slice(start, end));
+    start = end;
+  }
+  pieces.push(text.slice(start));
+  return pieces;
+}
+
+function pieceEnd(text: string, start: number, size: number): number | null {
+  for (const separator of ['\n', ' ']) {
+    const at = text.lastIndexOf(separator, start + size - 1);
+    if (at >= start) return at + 1;
+  }
+  const next = text.indexOf('\n', start + size);
+  return next < 0 ? null : next + 1;
+}
+
 export interface SearchClause {
   /** Empty when the query holds no terms. */
   clause: string;
