@@ -3,6 +3,7 @@
 #include <pocketsphinx.h>
 #include <sphinxbase/fsg_model.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace voice {
@@ -23,6 +24,10 @@ constexpr double jump = 1e-25;         // back to the start state, then on from 
 constexpr double enter_ahead = 0.3;    // per word the entry lies ahead of the next one
 constexpr double enter_back = 0.1;     // entering before the next word ...
 constexpr double back_per_word = 0.5;  // ... and per word further back
+// Tokens past the next one the grammar reaches: enough for a skipped
+// sentence, while words of the reader's own cannot pass for a stretch of the
+// script two or three sentences on.
+constexpr std::size_t reach_ahead = 20;
 
 bool stopped(const StopFlag& stop) { return stop.load(std::memory_order_relaxed); }
 
@@ -90,7 +95,8 @@ bool WindowGrammar::set_for_next_utterance(ps_decoder_s* ps) {
   if (!moved && any_set_) return true;
   std::vector<std::string> words;
   std::size_t next = 0;  // the next token's place among the words the recogniser can say
-  for (std::size_t i = 0; i < window.size(); ++i) {
+  const std::size_t end = std::min(window.size(), expected_.next + reach_ahead);
+  for (std::size_t i = 0; i < end; ++i) {
     if (i == expected_.next) next = words.size();
     if (const auto said = said_as_.find(window[i].text); said != said_as_.end()) {
       words.push_back(said->second);

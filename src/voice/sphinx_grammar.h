@@ -35,9 +35,9 @@ Fsg word_loop_grammar(logmath_s* lmath, const std::vector<std::string>& words,
 Fsg script_order_grammar(logmath_s* lmath, const std::vector<std::string>& reading,
                          std::size_t next);
 
-// The script-order grammar over the aligner's window, set again before each
-// utterance once the window has moved: the recogniser listens for the words
-// around the reader's place, not the whole script's.
+// The script-order grammar over the aligner's window (up to 20 tokens past the
+// next one), set again before each utterance once the reader has moved: the
+// recogniser listens for the words around the reader's place, not the whole script's.
 class WindowGrammar {
  public:
   // `said_as`: a script token's text -> the dictionary word said for it.
