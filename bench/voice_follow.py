@@ -2,7 +2,8 @@
 """Voice-follow benchmark on synthesised readings.
 
 For every reading of the corpus: Festival reads it (tests/voice_data/say.sh,
-which also reports when each word ends); `voice-tool replay --transcript`
+which also reports when each word ends; Spanish readings are read by eSpeak NG
+through tests/voice_data/say_es.py at two speaking rates); `voice-tool replay --transcript`
 runs the real worker on the recording (PocketSphinx with the script's
 grammar, aligner, levels) and keeps what the recogniser heard; `voice-tool
 align --rule=...` aligns that transcript with the described and the mended
@@ -31,6 +32,8 @@ import time
 import wave
 
 BUDGETS = {"within2": 95.0, "delay": 700.0, "fraction": 0.2, "ahead": 2.0, "behind": 3.0}
+# Spanish is heard through the English acoustic model: a lower bar for within two words.
+BUDGETS_BY_LANGUAGE = {"en": BUDGETS, "es": dict(BUDGETS, within2=90.0)}
 # In noise: position within two words on every reading, by speech-to-noise ratio; ahead everywhere.
 NOISY_WITHIN2 = {10: 95.0, 5: 80.0}
 NOISY_AHEAD = 2.0
@@ -66,7 +69,7 @@ def reading_of(entry):
     words = []
     for k, sentence in enumerate(script):
         for i, w in enumerate(sentence.split()):
-            words.append({"text": w, "lang": "en", "sentence_start": i == 0})
+            words.append({"text": w, "lang": entry.get("lang", "en"), "sentence_start": i == 0})
     return words, spoken
 
 
@@ -206,13 +209,13 @@ def recovery(updates, spoken, ends, first_after):
     return None
 
 
-def naive_baseline(transcript, tokens):
+def naive_baseline(transcript, tokens, lang):
     """Matches only the next expected token. Each hypothesis of an utterance is
     read again from where the utterance began (partials revise earlier words);
     the position never goes back."""
     pos, utterance_start, updates = 0, 0, []
     for chunk in transcript[1:]:
-        heard = chunk.get("en")
+        heard = chunk.get(lang)
         if not heard:
             continue
         words = [w for w in (re.sub(r"[^\w]", "", w.lower()) for w in heard["text"].split()) if w and w != "unk"]
@@ -226,6 +229,49 @@ def naive_baseline(transcript, tokens):
         if heard["final"]:
             utterance_start = pos
     return updates
+
+
+def speak(args, entry, text, wav):
+    """Synthesises `text` in the reading's language; the word timings."""
+    if entry.get("lang", "en") == "es":
+        return json_lines(run([args.say_es, text, wav, "--rate", str(entry["rate"])]))
+    return json_lines(run([args.say, text, wav]))
+
+
+def spanish_readings(path):
+    """The Spanish corpus, each script once per speaking rate."""
+    corpus = json.load(open(path))
+    return [dict(entry, name=f"{entry['name']}@{rate}", lang="es", rate=rate)
+            for rate in corpus["rates"] for entry in corpus["readings"]]
+
+
+def print_languages(rows, work_by_language):
+    """English and Spanish side by side: each one's worst reading (the worker's rule) against its budgets."""
+    print()
+    print("by language (the worker's rule, mended): worst reading")
+    header = f"{'':22}" + "".join(f" {lang:>16}" for lang in work_by_language)
+    print(header)
+    print("-" * len(header))
+    worst = {}
+    for lang in work_by_language:
+        mine = [r for r in rows if r["rule"] == "mended" and r["lang"] == lang]
+        wall, audio = work_by_language[lang]
+        worst[lang] = {"within2": min(r["within2"] for r in mine), "ahead": max(r["ahead"] for r in mine),
+                       "delay": max(r["delay"] for r in mine), "fraction": wall / audio}
+    for key, label, unit, sign in (("within2", "within2", "%", ">="), ("ahead", "ahead", "%", "<="),
+                                   ("delay", "median delay", "ms", "<="), ("fraction", "processing / audio", "", "<=")):
+        cells = []
+        for lang in work_by_language:
+            budget = BUDGETS_BY_LANGUAGE[lang][key]
+            value = worst[lang][key]
+            number = f"{value:.3f}" if key == "fraction" else f"{value:.1f}" if key != "delay" else f"{value:.0f}"
+            cells.append(f"{number} {unit} ({sign} {budget:g})".strip())
+        print(f"{label:22}" + "".join(f" {c:>16}" for c in cells))
+    for lang in work_by_language:
+        b, w = BUDGETS_BY_LANGUAGE[lang], worst[lang]
+        verdict = (w["within2"] >= b["within2"] and w["ahead"] <= b["ahead"] and w["delay"] <= b["delay"]
+                   and w["fraction"] <= b["fraction"])
+        print(f"  {lang}: {'within budget' if verdict else 'OVER BUDGET'}")
 
 
 def replay(args, words_file, wav, noise_suppression):
@@ -244,7 +290,7 @@ def print_noisy(rows, noisy_rows):
     header = f"{'reading':10} {'clean':>12}" + "".join(f" {noise + ' ' + str(snr) + ' dB':>14}" for noise, snr in columns)
     print(header)
     print("-" * len(header))
-    for clean in (r for r in rows if r["rule"] == "mended"):
+    for clean in (r for r in rows if r["rule"] == "mended" and r["lang"] == "en"):
         cells = [f"{clean['within2']:5.1f} / {clean['ahead']:3.1f}"]
         for noise, snr in columns:
             r = next(r for r in noisy_rows if r["reading"] == clean["reading"] and r["noise"] == noise and r["snr"] == snr)
@@ -265,25 +311,30 @@ def main():
     parser = argparse.ArgumentParser()
     for option in ("--tool", "--resources", "--say", "--corpus"):
         parser.add_argument(option, required=True)
+    parser.add_argument("--say-es", help="the Spanish synthesiser (tests/voice_data/say_es.py)")
+    parser.add_argument("--spanish-corpus", help="Spanish readings, followed beside the English ones")
     parser.add_argument("--keep", help="folder to keep the recordings and transcripts in")
     parser.add_argument("--noise-suppression", choices=("on", "off"), default="on",
                         help="the worker's noise stage (on, as in the product, or off to compare)")
     parser.add_argument("--clean-only", action="store_true", help="leave out the noisy readings")
     args = parser.parse_args()
     corpus_file = json.load(open(args.corpus))
-    corpus = corpus_file["readings"]
+    corpus = [dict(entry, lang="en") for entry in corpus_file["readings"]]
+    if args.spanish_corpus:
+        corpus += spanish_readings(args.spanish_corpus)
     work = args.keep or tempfile.mkdtemp(prefix="sp-voice-bench-")
     os.makedirs(work, exist_ok=True)
     voices = None if args.clean_only else babble_talkers(corpus_file["babble"]["talkers"], args.say, work)
 
     rows, noisy_rows, total_audio, total_wall = [], [], 0.0, 0.0
+    work_by_language = {}  # language -> [worker seconds, audio seconds] of its clean readings
     for number, entry in enumerate(corpus):
         name = entry["name"]
         words, spoken = reading_of(entry)
         wav = os.path.join(work, name + ".wav")
-        timings = json_lines(run([args.say, " ".join(w for w, _ in spoken), wav]))
+        timings = speak(args, entry, " ".join(w for w, _ in spoken), wav)
         if len(timings) != len(spoken):
-            sys.exit(f"{name}: Festival read {len(timings)} words, the reading has {len(spoken)}")
+            sys.exit(f"{name}: the synthesiser read {len(timings)} words, the reading has {len(spoken)}")
         ends = [t["end_ms"] for t in timings]
         words_file = os.path.join(work, name + ".words.json")
         json.dump(words, open(words_file, "w"))
@@ -293,18 +344,21 @@ def main():
         audio = transcript[-1]["t"] / 1000.0
         total_audio += audio
         total_wall += wall
+        spent = work_by_language.setdefault(entry["lang"], [0.0, 0.0])
+        spent[0] += wall
+        spent[1] += audio
         open(os.path.join(work, name + ".transcript.jsonl"), "w").write(transcript_text)
 
         tokens = json.loads(run([args.tool, "tokens"], json.dumps(words)))["tokens"]
         followers = {
             "described": json_lines(run([args.tool, "align", "--rule=described"], transcript_text)),
             "mended": json_lines(run([args.tool, "align", "--rule=mended"], transcript_text)),
-            "naive": naive_baseline(transcript, tokens),
+            "naive": naive_baseline(transcript, tokens, entry["lang"]),
         }
         plan = entry["reading"]
         for rule, updates in followers.items():
             figures = measure(updates, spoken, ends)
-            figures.update(reading=name, rule=rule, audio=audio, fraction=wall / audio)
+            figures.update(reading=name, rule=rule, audio=audio, fraction=wall / audio, lang=entry["lang"])
             if isinstance(plan, dict) and "skip" in plan:
                 first_after = next(i for i, (_, truth) in enumerate(spoken)
                                    if truth is not None and truth >= sum(len(s.split()) for s in entry["script"][:plan["skip"] + 1]))
@@ -318,7 +372,7 @@ def main():
                 figures["recovery"] = recovery(updates, spoken, ends, adlib[-1] + 1)
             rows.append(figures)
 
-        if args.clean_only:
+        if args.clean_only or entry["lang"] != "en":  # the noisy room is measured in English
             continue
         rate, speech = read_wav(wav)
         noises = {"pink": pink_noise(len(speech), seed=number),
@@ -353,14 +407,15 @@ def main():
           "matched in a row (AlignerConfig::require_new_evidence); naive: the next expected word only")
     print("within2: position within two words at the word's end; reached: words the position ever reached "
           "(the delay is their median)")
-    print("budgets: within2 >= 95 %, median delay <= 700 ms, ahead <= 2 %, behind <= 3 % on every reading")
+    print("budgets: within2 >= 95 %, median delay <= 700 ms, ahead <= 2 %, behind <= 3 % on every English reading")
     for rule in ("described", "mended", "naive"):
-        mine = [r for r in rows if r["rule"] == rule]
+        mine = [r for r in rows if r["rule"] == rule and r["lang"] == "en"]
         worst = {k: (min if k == "within2" else max)(r[k] for r in mine) for k in ("within2", "delay", "ahead", "behind")}
         verdict = all([worst["within2"] >= BUDGETS["within2"], worst["delay"] <= BUDGETS["delay"],
                        worst["ahead"] <= BUDGETS["ahead"], worst["behind"] <= BUDGETS["behind"]])
         print(f"  {rule:10} worst reading: within2 {worst['within2']:.1f} %, delay {worst['delay']:.0f} ms, "
               f"ahead {worst['ahead']:.1f} %, behind {worst['behind']:.1f} %  -> {'within budget' if verdict else 'OVER BUDGET'}")
+    print_languages(rows, work_by_language)
     if noisy_rows:
         print_noisy(rows, noisy_rows)
     if args.keep:

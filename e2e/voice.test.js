@@ -1,6 +1,7 @@
 // Voice-follow end to end: the running application listens through PortAudio
 // to a PulseAudio virtual microphone into which paplay plays a reading that
-// Festival synthesised; the page sees voice-update events follow it.
+// Festival (English) or eSpeak NG (Spanish) synthesised; the page sees
+// voice-update events follow it.
 import assert from 'node:assert/strict';
 import { execFile, spawn } from 'node:child_process';
 import { mkdtemp, rm } from 'node:fs/promises';
@@ -57,27 +58,17 @@ test('voice_available and voice_devices answer from the real engine and micropho
   assert.equal(devices.value.filter((d) => d.is_default).length, 1);
 });
 
-test('a Spanish script says which model is missing and where the user puts one', async () => {
-  const words = [{ text: 'Hola', lang: 'es', sentence_start: true }, { text: 'mundo', lang: 'es' }];
-  assert.deepEqual(await app.invoke('voice_start', { args: { gate: 0.01, words } }), {
-    ok: false,
-    error: `speech model 'es' is missing; put the model's files in ${path.join(profile.dataFolder, 'models', 'es')}`,
-  });
-});
-
-test('a spoken reading is followed to its last sentence, never backwards, and voice_stop ends both threads', async () => {
-  const text =
-    'Welcome to the spring concert of the city choir. ' +
-    'Tonight we sing music from four centuries. ' +
-    'Please switch off your phones and enjoy the evening.';
+// Reads `text` aloud into the virtual microphone while the application
+// follows it; asserts the follow reached the last sentence without going back.
+async function followReading(text, lang, reader) {
   const wav = path.join(micDir, 'reading.wav');
-  const timings = (await run(path.join(VOICE_DATA, 'say.sh'), [text, wav]))
+  const timings = (await run(path.join(VOICE_DATA, reader), [text, wav]))
     .trim()
     .split('\n')
     .map((line) => JSON.parse(line));
   const words = text.split(/\s+/).map((word, i, all) => ({
     text: word,
-    lang: 'en',
+    lang,
     sentence_start: i === 0 || all[i - 1].endsWith('.'),
   }));
   assert.equal(timings.length, words.length);
@@ -109,4 +100,26 @@ test('a spoken reading is followed to its last sentence, never backwards, and vo
   positions.forEach((word, i) => assert.ok(i === 0 || word >= positions[i - 1], `moved back to ${word}`));
   assert.ok(positions.at(-1) >= lastSentence, `stopped at word ${positions.at(-1)}, before the last sentence`);
   for (const u of updates) assert.deepEqual(Object.keys(u).sort(), ['confidence', 'state', 'word', 'wpm']);
+}
+
+test('a spoken reading is followed to its last sentence, never backwards, and voice_stop ends both threads', async () => {
+  await followReading(
+    'Welcome to the spring concert of the city choir. ' +
+      'Tonight we sing music from four centuries. ' +
+      'Please switch off your phones and enjoy the evening.',
+    'en',
+    'say.sh',
+  );
+});
+
+// No Spanish model ships or is added: the built-in English acoustic model
+// listens for the Spanish script's words.
+test('a Spanish reading is followed to its last sentence with nothing downloaded', async () => {
+  await followReading(
+    'Bienvenidos al concierto de primavera del coro de la ciudad. ' +
+      'Esta noche cantamos música de cuatro siglos. ' +
+      'Por favor, apaguen sus teléfonos y disfruten de la velada.',
+    'es',
+    'say_es.py',
+  );
 });

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <sstream>
 
 #include "voice/engine.h"
 #include "voice/engine_vosk.h"
@@ -138,17 +139,50 @@ TEST(Engine, VoskFolderWithoutLibraryGivesTheLoadError) {
 }
 
 TEST(Engine, MissingLanguageAndCachedModel) {
-  Resources res(/*vosk=*/true, /*english=*/true);
-  Engine engine(res.dir.path());
-  auto spanish = engine.model_for(Language::es);
+  // Spanish falls back on the English model, so it is missing only without one.
+  Resources bare(/*vosk=*/true, /*english=*/false);
+  auto spanish = Engine(bare.dir.path()).model_for(Language::es);
   ASSERT_FALSE(spanish.ok());
   EXPECT_EQ(spanish.error(), "speech model 'es' is missing");
 
+  Resources res(/*vosk=*/true, /*english=*/true);
+  Engine engine(res.dir.path());
   auto first = engine.model_for(Language::en);
   ASSERT_TRUE(first.ok()) << first.error();
   auto second = engine.model_for(Language::en);
   ASSERT_TRUE(second.ok());
   EXPECT_EQ(first.value().get(), second.value().get());  // loaded once, then reused
+}
+
+// Spanish needs no download: without a model folder of its own it is heard
+// through the English PocketSphinx model; a Spanish model the user adds wins.
+TEST(Engine, SpanishIsHeardThroughTheEnglishModelUnlessItHasItsOwn) {
+  const struct {
+    const char* name;
+    bool built_in_english;
+    bool user_english_not_sphinx;  // the user's English is another provider's model
+    bool spanish_vosk_folder;
+    bool loads;
+  } cases[] = {
+      {"built-in English only", true, false, false, true},
+      {"the user's English is not PocketSphinx", true, true, false, true},
+      {"a Spanish model of its own", true, false, true, false},  // tried, and it is empty
+      {"no English model", false, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Resources res(/*vosk=*/true, c.built_in_english);
+    ScratchDir user;
+    if (c.user_english_not_sphinx) fs::create_directories(user.path() / "models/en/am");
+    if (c.spanish_vosk_folder) fs::create_directories(user.path() / "models/es/am");
+    Engine engine(res.dir.path(), user.path());
+    auto spanish = engine.model_for(Language::es);
+    EXPECT_EQ(spanish.ok(), c.loads) << (spanish.ok() ? "" : spanish.error());
+    if (c.spanish_vosk_folder) {
+      EXPECT_EQ(spanish.error(),
+                "could not load speech model " + (user.path() / "models/es").string());
+    }
+  }
 }
 
 TEST(Engine, TheUsersOwnModelsComeFirst) {
@@ -244,6 +278,52 @@ TEST(SphinxProviderSlow, RecognisesSynthesisedSpeechWithTheScriptGrammar) {
   ASSERT_TRUE(recogniser.ok()) << recogniser.error();
   EXPECT_EQ(recognise_file(*recogniser.value(), wav.value()),
             "the quick brown fox jumps over the lazy dog near the river bank");
+}
+
+// Spanish speech (eSpeak NG, 22 kHz) through the English acoustic model: the
+// script's words pronounced by spelling rules, heard in the script's order
+// from the place the reader is expected at. Told no place, it hears nothing.
+TEST(SphinxProviderSlow, RecognisesSpanishSpeechThroughTheEnglishModel) {
+  ScratchDir dir;
+  const std::string text = "El agua del río subió veinticinco centímetros en una sola noche";
+  ASSERT_FALSE(voice_test::say(text, dir.path() / "r.wav", voice_test::Voice::spanish).empty());
+  auto wav = read_wav(dir.path() / "r.wav");
+  ASSERT_TRUE(wav.ok()) << wav.error();
+
+  Engine engine(voice_test::resources());
+  auto model = engine.model_for(Language::es);
+  ASSERT_TRUE(model.ok()) << model.error();
+  std::vector<ScriptWord> script = {{"Hoy", Language::es, true}, {"llueve.", Language::es, false}};
+  std::istringstream in(text);
+  for (std::string w; in >> w;) script.push_back({w, Language::es, w == "El"});
+  const auto tokens = build_tokens(script);
+  const auto new_recogniser = [&] {
+    return Engine::new_recogniser(*model.value(), static_cast<float>(wav.value().rate),
+                                  build_vocabulary(script).at(Language::es));
+  };
+
+  auto told = new_recogniser();
+  ASSERT_TRUE(told.ok()) << told.error();
+  told.value()->expect({tokens.tokens, 2});  // "el", after the first sentence
+  // Short words ("el", "del", "en") may be stepped over; nothing is heard
+  // out of order, and the long ones are all there.
+  std::istringstream heard(recognise_file(*told.value(), wav.value()));
+  std::vector<std::string> in_order;
+  std::size_t at = 2;  // the script's words after the first sentence, in vocabulary form
+  for (std::string w; heard >> w;) {
+    while (at < script.size() && vocabulary_form(script[at].text) != w) ++at;
+    ASSERT_LT(at, script.size()) << "'" << w << "' heard out of order";
+    in_order.push_back(w);
+    ++at;
+  }
+  EXPECT_GE(in_order.size(), 8u);
+  for (const char* long_word : {"agua", "río", "subió", "veinticinco", "centímetros", "noche"}) {
+    EXPECT_NE(std::find(in_order.begin(), in_order.end(), long_word), in_order.end()) << long_word;
+  }
+
+  auto untold = new_recogniser();
+  ASSERT_TRUE(untold.ok()) << untold.error();
+  EXPECT_EQ(recognise_file(*untold.value(), wav.value()), "");
 }
 
 // Results stay short: continuous speech is cut into utterances of at most 15 s.

@@ -505,15 +505,24 @@ TEST_F(ServiceSlow, MicrophoneTestRestartAndStopJoinBothThreads) {
 }
 
 TEST_F(ServiceSlow, MissingModelFailsTheStartAndClosesTheMicrophone) {
-  const ipc::Json spanish = {
-      {"args", {{"gate", 0.01}, {"words", words_json({{"Hola", "es"}, {"mundo", "es"}})}}}};
-  const auto answer = call(router_, "voice_start", spanish);
+  // Spanish is heard through the English model, so only English can be
+  // missing: a resource folder with a Spanish model and no English one.
+  voice_test::ScratchDir dir;
+  std::filesystem::create_directories(dir.path() / "models");
+  std::filesystem::create_directory_symlink(voice_test::resources() / "models/en",
+                                            dir.path() / "models/es");
+  Service service(sink_, pool_, dir.path());
+  ipc::Router router;
+  service.register_commands(router);
+  const ipc::Json english = {
+      {"args", {{"gate", 0.01}, {"words", words_json({{"Hello", "en"}, {"world", "en"}})}}}};
+  const auto answer = call(router, "voice_start", english);
   EXPECT_FALSE(answer.ok);
-  EXPECT_EQ(answer.value, "speech model 'es' is missing");
+  EXPECT_EQ(answer.value, "speech model 'en' is missing");
   EXPECT_EQ(threads_named("mic"), 0);
   EXPECT_EQ(threads_named("voice"), 0);
-  EXPECT_TRUE(call(router_, "voice_available", nullptr).ok);  // English is usable
-  const auto devices = call(router_, "voice_devices", nullptr);
+  EXPECT_TRUE(call(router, "voice_available", nullptr).ok);  // Spanish is usable
+  const auto devices = call(router, "voice_devices", nullptr);
   ASSERT_TRUE(devices.ok);
   ASSERT_TRUE(devices.value.is_array());
   ASSERT_FALSE(devices.value.empty());
@@ -541,34 +550,50 @@ TEST_F(ServiceSlow, DamagedModelFailsTheStartAndTheProgramGoesOn) {
 }
 
 // The headline path: synthesised speech into the microphone, PocketSphinx,
-// the aligner, and updates that reach the last sentence without going back.
+// the aligner, and updates that reach the last sentence without going back;
+// in English with its own model, in Spanish through the English one.
 TEST_F(ServiceSlow, FollowsASpokenScriptToItsLastSentence) {
-  voice_test::ScratchDir dir;
-  const std::string text =
-      "Good morning everyone. Today we look at the river project. "
-      "The water level rose again last spring. We will build a stronger wall.";
-  const auto spoken = voice_test::say(text, dir.path() / "reading.wav");
-  ASSERT_FALSE(spoken.empty());
-  std::vector<std::pair<std::string, std::string>> words;
-  std::istringstream in(text);
-  for (std::string w; in >> w;) words.emplace_back(w, "en");
-  ipc::Json request = {{"args", {{"gate", 0.01}, {"words", words_json(words)}, {"startWord", 0}}}};
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    request["args"]["words"][i]["sentence_start"] = i == 0 || words[i - 1].first.back() == '.';
-  }
-  ASSERT_TRUE(call(router_, "voice_start", request).ok);
-  mic_->play(dir.path() / "reading.wav");
-  std::this_thread::sleep_for(std::chrono::milliseconds(spoken.back().end_ms + 1500));
-  ASSERT_TRUE(call(router_, "voice_stop", nullptr).ok);
+  const struct {
+    const char* lang;
+    voice_test::Voice voice;
+    std::string text;
+  } cases[] = {
+      {"en", voice_test::Voice::english,
+       "Good morning everyone. Today we look at the river project. "
+       "The water level rose again last spring. We will build a stronger wall."},
+      {"es", voice_test::Voice::spanish,
+       "Buenos días a todos. Hoy hablamos del proyecto del río. "
+       "El agua subió otra vez en primavera. Vamos a construir un muro más fuerte."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lang);
+    voice_test::ScratchDir dir;
+    const auto spoken = voice_test::say(c.text, dir.path() / "reading.wav", c.voice);
+    ASSERT_FALSE(spoken.empty());
+    std::vector<std::pair<std::string, std::string>> words;
+    std::istringstream in(c.text);
+    for (std::string w; in >> w;) words.emplace_back(w, c.lang);
+    ipc::Json request = {
+        {"args", {{"gate", 0.01}, {"words", words_json(words)}, {"startWord", 0}}}};
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      request["args"]["words"][i]["sentence_start"] = i == 0 || words[i - 1].first.back() == '.';
+    }
+    const std::size_t updates_before = sink_.named("voice-update").size();
+    ASSERT_TRUE(call(router_, "voice_start", request).ok);
+    mic_->play(dir.path() / "reading.wav");
+    std::this_thread::sleep_for(std::chrono::milliseconds(spoken.back().end_ms + 1500));
+    ASSERT_TRUE(call(router_, "voice_stop", nullptr).ok);
 
-  std::int64_t last = -1;
-  for (const auto& update : sink_.named("voice-update")) {
-    if (update.payload["word"].is_null()) continue;
-    const auto word = update.payload["word"].get<std::int64_t>();
-    EXPECT_GE(word, last) << "moved backwards";
-    last = std::max(last, word);
+    std::int64_t last = -1;
+    const auto updates = sink_.named("voice-update");
+    for (std::size_t i = updates_before; i < updates.size(); ++i) {
+      if (updates[i].payload["word"].is_null()) continue;
+      const auto word = updates[i].payload["word"].get<std::int64_t>();
+      EXPECT_GE(word, last) << "moved backwards";
+      last = std::max(last, word);
+    }
+    EXPECT_GE(last, static_cast<std::int64_t>(words.size()) - 3) << "stopped at word " << last;
   }
-  EXPECT_GE(last, static_cast<std::int64_t>(words.size()) - 3) << "stopped at word " << last;
 }
 
 }  // namespace

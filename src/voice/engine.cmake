@@ -23,6 +23,7 @@ add_library(sp_voice STATIC
   ${CMAKE_CURRENT_LIST_DIR}/engine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/engine_vosk.cpp
   ${CMAKE_CURRENT_LIST_DIR}/engine_sphinx.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sphinx_grammar.cpp
   ${CMAKE_CURRENT_LIST_DIR}/in_child.cpp
   ${CMAKE_CURRENT_LIST_DIR}/wav.cpp
   ${CMAKE_CURRENT_LIST_DIR}/semaphore.cpp

@@ -73,9 +73,22 @@ Result<std::shared_ptr<const Model>> Engine::model_for(Language lang) {
   return loaded;
 }
 
+std::optional<std::filesystem::path> Engine::english_sphinx_folder() const {
+  for (const auto& folder : {model_folder(Language::en), resource_folder_ / "models" / "en"}) {
+    if (is_sphinx_model(folder)) return folder;
+  }
+  return std::nullopt;
+}
+
 Result<std::shared_ptr<const Model>> Engine::load_model(Language lang) {
   const auto folder = model_folder(lang);
-  if (!model_present(folder)) return Error{missing_model(lang)};
+  if (!model_present(folder)) {
+    // Spanish needs no download: the English acoustic model listens for the
+    // script's words as Spanish spelling says them.
+    const auto english = lang == Language::es ? english_sphinx_folder() : std::nullopt;
+    if (english) return load_spanish_on_sphinx(*english);
+    return Error{missing_model(lang)};
+  }
   if (is_sphinx_model(folder)) return load_sphinx_model(folder);
   auto library = vosk_library();
   if (!library.ok()) return Error{library.error()};
@@ -85,9 +98,7 @@ Result<std::shared_ptr<const Model>> Engine::load_model(Language lang) {
 Result<std::unique_ptr<Recogniser>> Engine::new_recogniser(const Model& model, float sample_rate,
                                                            const Vocabulary& vocabulary,
                                                            const StopFlag& stop) {
-  std::vector<std::string> grammar = vocabulary.words();
-  grammar.emplace_back(unknown_word);
-  return model.new_recogniser(sample_rate, grammar, stop);
+  return model.new_recogniser(sample_rate, vocabulary, stop);
 }
 
 Recognition Engine::recognise(Recogniser& recogniser, std::span<const std::int16_t> samples) {

@@ -4,6 +4,8 @@
 // Two providers sit behind the same operations, chosen per model folder by
 // what it contains: a Vosk model (the Vosk library, loaded at run time) or a
 // PocketSphinx model (acoustic model in am/ plus a pronunciation dictionary).
+// Spanish without a model folder of its own is heard through the English
+// PocketSphinx acoustic model (see engine_sphinx.h).
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -27,11 +29,21 @@ struct Recognition {
   bool final = false;
 };
 
+// The script tokens around the reader's place (the aligner's window; they
+// stay valid for the voice run) and the one the reader should say next.
+struct Expected {
+  std::span<const ScriptToken> window;
+  std::size_t next = 0;  // index into window; window.size() past its end
+};
+
 // A grammar recogniser for one language of one voice run; used by one thread.
 class Recogniser {
  public:
   virtual ~Recogniser() = default;
   virtual Recognition recognise(std::span<const std::int16_t> samples) = 0;
+  // Where the reader is, told before every chunk; a recogniser that listens
+  // along the script builds its next utterance's grammar from it, others need not look.
+  virtual void expect(const Expected& /*expected*/) {}
 };
 
 // Set from another thread to give up a recogniser build under way: a grammar
@@ -45,9 +57,11 @@ inline constexpr const char* build_stopped = "recogniser build stopped";
 class Model {
  public:
   virtual ~Model() = default;
-  // `grammar` is the vocabulary followed by the "[unk]" marker.
-  virtual Result<std::unique_ptr<Recogniser>> new_recogniser(
-      float sample_rate, const std::vector<std::string>& grammar, const StopFlag& stop) const = 0;
+  // The grammar is built from the script's vocabulary: its words, or the
+  // words in reading order, whichever the provider follows better.
+  virtual Result<std::unique_ptr<Recogniser>> new_recogniser(float sample_rate,
+                                                             const Vocabulary& vocabulary,
+                                                             const StopFlag& stop) const = 0;
 };
 
 class VoskLibrary;
@@ -87,6 +101,9 @@ class Engine {
   Result<std::shared_ptr<VoskLibrary>> vosk_library();
 
   std::string missing_model(Language lang) const;
+  // The PocketSphinx English model a Spanish script is heard through when
+  // no Spanish model was added: the user's English one if it is one, else the built-in one.
+  std::optional<std::filesystem::path> english_sphinx_folder() const;
 
   std::filesystem::path resource_folder_;
   std::optional<std::filesystem::path> user_folder_;

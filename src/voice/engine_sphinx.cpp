@@ -3,18 +3,20 @@
 #include <pocketsphinx.h>
 #include <samplerate.h>
 #include <sphinxbase/err.h>
-#include <sphinxbase/fsg_model.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "voice/in_child.h"
+#include "voice/spanish_phones.h"
+#include "voice/sphinx_grammar.h"
 
 namespace voice {
 
@@ -24,6 +26,14 @@ constexpr double model_rate = 16000.0;  // the rate the acoustic model was train
 // An utterance ends at a pause (PocketSphinx's voice detector waits 0.5 s) or
 // after this much speech, so results stay short.
 constexpr std::size_t max_utterance_samples = std::size_t{15} * 16000;
+// A window grammar is set again only between utterances, and a fast reader
+// leaves the window within seconds: the utterance is cut sooner.
+constexpr std::size_t max_window_utterance = std::size_t{5} * 16000;
+// Frames (10 ms) of silence that end an utterance: the voice detector's own
+// 0.5 s, or 0.15 s for a window grammar, whose next utterance then starts at
+// the reader's new place (a reader pauses that long between sentences).
+constexpr int utterance_pause = 50;
+constexpr int window_utterance_pause = 15;
 
 // Every word with its pronunciations: "word" and its alternates "word(2)", ...
 using Pronunciations = std::unordered_map<std::string, std::vector<std::string>>;
@@ -75,9 +85,6 @@ struct ResamplerFree {
   void operator()(SRC_STATE* state) const { src_delete(state); }
 };
 using Resampler = std::unique_ptr<SRC_STATE, ResamplerFree>;
-struct FsgFree {
-  void operator()(fsg_model_t* fsg) const { fsg_model_free(fsg); }
-};
 
 // Converts the capture rate to the model's rate with a real (sinc) resampler;
 // state carries over between chunks.
@@ -122,31 +129,44 @@ class RateConverter {
 
 class SphinxRecogniser final : public Recogniser {
  public:
-  SphinxRecogniser(Decoder decoder, double sample_rate)
-      : decoder_(std::move(decoder)), rate_(sample_rate) {
-    ps_start_utt(decoder_.get());
+  // Without a window grammar the decoder keeps the grammar it was given.
+  SphinxRecogniser(Decoder decoder, double sample_rate, std::optional<WindowGrammar> window,
+                   std::size_t max_utterance_samples)
+      : decoder_(std::move(decoder)),
+        rate_(sample_rate),
+        window_(std::move(window)),
+        max_utterance_samples_(max_utterance_samples) {}
+  ~SphinxRecogniser() override {
+    if (in_utterance_) ps_end_utt(decoder_.get());
   }
-  ~SphinxRecogniser() override { ps_end_utt(decoder_.get()); }
   SphinxRecogniser(const SphinxRecogniser&) = delete;
   SphinxRecogniser& operator=(const SphinxRecogniser&) = delete;
 
   bool ok() const { return rate_.ok(); }
 
+  void expect(const Expected& expected) override {
+    if (window_) window_->expect(expected);
+  }
+
   Recognition recognise(std::span<const std::int16_t> samples) override {
-    const auto converted = rate_.convert(samples);
     ps_decoder_t* ps = decoder_.get();
+    if (!in_utterance_) {
+      if (window_ && !window_->set_for_next_utterance(ps)) return {};
+      ps_start_utt(ps);
+      in_utterance_ = true;
+    }
+    const auto converted = rate_.convert(samples);
     ps_process_raw(ps, converted.data(), converted.size(), FALSE, FALSE);
     const bool speaking = ps_get_in_speech(ps) != 0;
     if (speaking) speech_samples_ += converted.size();
     const bool pause = was_speaking_ && !speaking;
     was_speaking_ = speaking;
-    if (pause || speech_samples_ > max_utterance_samples) {
+    if (pause || speech_samples_ > max_utterance_samples_) {
       ps_end_utt(ps);
-      std::string text = hypothesis();
-      ps_start_utt(ps);
+      in_utterance_ = false;
       speech_samples_ = 0;
       was_speaking_ = false;
-      return {std::move(text), true};
+      return {hypothesis(), true};
     }
     return {speaking ? hypothesis() : std::string(), false};
   }
@@ -159,14 +179,19 @@ class SphinxRecogniser final : public Recogniser {
 
   Decoder decoder_;
   RateConverter rate_;
+  std::optional<WindowGrammar> window_;
+  std::size_t max_utterance_samples_;
+  bool in_utterance_ = false;
   bool was_speaking_ = false;
   std::size_t speech_samples_ = 0;
 };
 
-Decoder new_decoder(const std::filesystem::path& acoustic) {
+Decoder new_decoder(const std::filesystem::path& acoustic, int pause_frames = utterance_pause) {
   silence_library_log();
   const std::string hmm = acoustic.string();
-  cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), nullptr);
+  const std::string pause = std::to_string(pause_frames);
+  cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-vad_postspeech",
+                                 pause.c_str(), nullptr);
   if (!config) return nullptr;
   Decoder decoder(ps_init(config));
   cmd_ln_free_r(config);  // the decoder keeps its own reference
@@ -186,65 +211,86 @@ class DeafRecogniser final : public Recogniser {
   Recognition recognise(std::span<const std::int16_t>) override { return {}; }
 };
 
+// Says a word as phone strings of the acoustic model; none when it cannot.
+using Pronouncer = std::function<std::vector<std::string>(const std::string& word)>;
+
+// word_loop: any sequence of the script's words, set once. window_order: the
+// aligner's window in reading order, set again before each utterance.
+enum class GrammarShape : std::uint8_t { word_loop, window_order };
+
+// A script token's text -> the word said for it: several written forms
+// ("está", "esta") share one token text; the first one stands for it.
+std::unordered_map<std::string, std::string> said_as(const std::vector<std::string>& words) {
+  std::unordered_map<std::string, std::string> out;
+  for (const auto& word : words) out.try_emplace(match_form(word), word);
+  return out;
+}
+
 class SphinxModel final : public Model {
  public:
-  SphinxModel(std::filesystem::path acoustic, Pronunciations dictionary)
-      : acoustic_(std::move(acoustic)), dictionary_(std::move(dictionary)) {}
+  SphinxModel(std::filesystem::path acoustic, Pronouncer pronounce, GrammarShape shape)
+      : acoustic_(std::move(acoustic)), pronounce_(std::move(pronounce)), shape_(shape) {}
 
   // Adding the words and building the grammar take time in proportion to the
   // square of the vocabulary (the library searches its lists on every add),
   // so both loops look at the stop flag.
   Result<std::unique_ptr<Recogniser>> new_recogniser(float sample_rate,
-                                                     const std::vector<std::string>& grammar,
+                                                     const Vocabulary& vocabulary,
                                                      const StopFlag& stop) const override {
-    Decoder decoder = new_decoder(acoustic_);
+    const bool in_window = shape_ == GrammarShape::window_order;
+    Decoder decoder = new_decoder(acoustic_, in_window ? window_utterance_pause : utterance_pause);
     if (!decoder) return Error{"could not start speech recogniser"};
     ps_decoder_t* ps = decoder.get();
-    // Words the dictionary cannot pronounce are left out: the recogniser
-    // cannot say them, and the aligner skips their tokens. "[unk]" has no
-    // pronunciation; speech outside the grammar lands on the silence and
-    // filler words every PocketSphinx search has.
+    // Words the model cannot pronounce are left out: the recogniser cannot
+    // say them, and the aligner skips their tokens. Speech outside the
+    // grammar lands on the silence and filler words every PocketSphinx search has.
     std::vector<std::string> words;
-    for (const auto& word : grammar) {
+    for (const auto& word : vocabulary.words()) {
       if (stop.load(std::memory_order_relaxed)) return Error{build_stopped};
-      const auto found = dictionary_.find(word);
-      if (found == dictionary_.end()) continue;
-      for (std::size_t alt = 0; alt < found->second.size(); ++alt) {
-        const std::string name = alt == 0 ? word : word + "(" + std::to_string(alt + 1) + ")";
-        ps_add_word(ps, name.c_str(), found->second[alt].c_str(), FALSE);
-      }
-      words.push_back(word);
+      if (add_word(ps, word)) words.push_back(word);
     }
     if (words.empty()) return std::unique_ptr<Recogniser>(std::make_unique<DeafRecogniser>());
-    if (!set_grammar(ps, words, stop)) {
-      return Error{stop.load() ? build_stopped : "could not start speech recogniser"};
+    std::optional<WindowGrammar> window;
+    if (in_window) {
+      window.emplace(said_as(words));
+    } else {
+      const Fsg fsg = word_loop_grammar(ps_get_logmath(ps), words, stop);
+      if (!fsg || ps_set_fsg(ps, "script", fsg.get()) != 0 || ps_set_search(ps, "script") != 0) {
+        return Error{stop.load() ? build_stopped : "could not start speech recogniser"};
+      }
     }
-    auto recogniser = std::make_unique<SphinxRecogniser>(std::move(decoder), sample_rate);
+    auto recogniser = std::make_unique<SphinxRecogniser>(
+        std::move(decoder), sample_rate, std::move(window),
+        in_window ? max_window_utterance : max_utterance_samples);
     if (!recogniser->ok()) return Error{"could not start speech recogniser"};
     return std::unique_ptr<Recogniser>(std::move(recogniser));
   }
 
  private:
-  // Any sequence of the script's words: one state that loops on every word.
-  static bool set_grammar(ps_decoder_t* ps, const std::vector<std::string>& words,
-                          const StopFlag& stop) {
-    logmath_t* lmath = ps_get_logmath(ps);
-    std::unique_ptr<fsg_model_t, FsgFree> fsg(fsg_model_init("script", lmath, 1.0f, 2));
-    fsg->start_state = 0;
-    fsg->final_state = 1;
-    const int32 logp = logmath_log(lmath, 1.0 / static_cast<double>(words.size()));
-    for (const auto& word : words) {
-      if (stop.load(std::memory_order_relaxed)) return false;
-      fsg_model_trans_add(fsg.get(), 0, 0, logp, fsg_model_word_add(fsg.get(), word.c_str()));
+  bool add_word(ps_decoder_t* ps, const std::string& word) const {
+    const auto pronunciations = pronounce_(word);
+    for (std::size_t alt = 0; alt < pronunciations.size(); ++alt) {
+      const std::string name = alt == 0 ? word : word + "(" + std::to_string(alt + 1) + ")";
+      ps_add_word(ps, name.c_str(), pronunciations[alt].c_str(), FALSE);
     }
-    fsg_model_null_trans_add(fsg.get(), 0, 1, 0);
-    fsg_model_add_silence(fsg.get(), "<sil>", -1, 1.0f);
-    return ps_set_fsg(ps, "script", fsg.get()) == 0 && ps_set_search(ps, "script") == 0;
+    return !pronunciations.empty();
   }
 
   std::filesystem::path acoustic_;
-  Pronunciations dictionary_;
+  Pronouncer pronounce_;
+  GrammarShape shape_;
 };
+
+// A model folder's acoustic model, after a first load in a child process.
+// PocketSphinx's loader crashes on some damaged files and calls exit() on
+// others, so the first build runs in a child process; only a model that
+// loaded there is loaded here. Checking the files ourselves would mean
+// re-implementing every format the loader reads, and still miss what we did
+// not foresee.
+bool acoustic_model_loads(const std::filesystem::path& folder) {
+  const auto acoustic = folder / "am";
+  return is_sphinx_model(folder) && loads_in_child(acoustic) && new_decoder(acoustic) != nullptr;
+}
 
 }  // namespace
 
@@ -256,17 +302,23 @@ bool is_sphinx_model(const std::filesystem::path& folder) {
 Result<std::shared_ptr<const Model>> load_sphinx_model(const std::filesystem::path& folder) {
   const auto dictionary_file = find_dictionary(folder);
   auto dictionary = dictionary_file ? read_dictionary(*dictionary_file) : std::nullopt;
-  // A decoder built once proves the acoustic model loads. PocketSphinx's
-  // loader crashes on some damaged files and calls exit() on others, so the
-  // first build runs in a child process; only a model that loaded there is
-  // loaded here. Checking the files ourselves would mean re-implementing
-  // every format the loader reads, and still miss what we did not foresee.
-  const auto acoustic = folder / "am";
-  if (!dictionary || !is_sphinx_model(folder) || !loads_in_child(acoustic) ||
-      !new_decoder(acoustic))
+  if (!dictionary || !acoustic_model_loads(folder))
     return Error{"could not load speech model " + folder.string()};
+  auto words = std::make_shared<const Pronunciations>(std::move(*dictionary));
+  Pronouncer look_up = [words](const std::string& word) {
+    const auto found = words->find(word);
+    return found != words->end() ? found->second : std::vector<std::string>();
+  };
   return std::shared_ptr<const Model>(
-      std::make_shared<SphinxModel>(folder / "am", std::move(*dictionary)));
+      std::make_shared<SphinxModel>(folder / "am", std::move(look_up), GrammarShape::word_loop));
+}
+
+Result<std::shared_ptr<const Model>> load_spanish_on_sphinx(
+    const std::filesystem::path& english_folder) {
+  if (!acoustic_model_loads(english_folder))
+    return Error{"could not load speech model " + english_folder.string()};
+  return std::shared_ptr<const Model>(std::make_shared<SphinxModel>(
+      english_folder / "am", Pronouncer(spanish_phones), GrammarShape::window_order));
 }
 
 }  // namespace voice

@@ -1,6 +1,8 @@
 #pragma once
-// The built-in English provider over PocketSphinx: a model folder with the
+// The built-in providers over PocketSphinx. English: a model folder with the
 // acoustic model in am/ and a pronunciation dictionary (*.dict) beside it.
+// Spanish: the same English acoustic model, each script word pronounced by
+// Spanish spelling rules, listening along the script's reading order.
 #include <filesystem>
 #include <memory>
 
@@ -12,5 +14,9 @@ namespace voice {
 bool is_sphinx_model(const std::filesystem::path& folder);
 
 Result<std::shared_ptr<const Model>> load_sphinx_model(const std::filesystem::path& folder);
+
+// Spanish on the acoustic model of an English PocketSphinx model folder.
+Result<std::shared_ptr<const Model>> load_spanish_on_sphinx(
+    const std::filesystem::path& english_folder);
 
 }  // namespace voice

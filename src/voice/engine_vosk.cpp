@@ -60,11 +60,14 @@ class VoskModelImpl final : public Model {
       : library_(std::move(library)), handle_(std::move(handle)) {}
 
   // The library builds its grammar in one call, which cannot be given up
-  // half-way; a stop is looked at before it.
+  // half-way; a stop is looked at before it. The grammar is the vocabulary
+  // followed by the "[unk]" marker.
   Result<std::unique_ptr<Recogniser>> new_recogniser(float sample_rate,
-                                                     const std::vector<std::string>& grammar,
+                                                     const Vocabulary& vocabulary,
                                                      const StopFlag& stop) const override {
     if (stop.load()) return Error{build_stopped};
+    std::vector<std::string> grammar = vocabulary.words();
+    grammar.emplace_back(unknown_word);
     const std::string text = grammar_json(grammar);
     if (const auto nul = text.find('\0'); nul != std::string::npos) {
       return Error{"nul byte found in provided data at position: " + std::to_string(nul)};

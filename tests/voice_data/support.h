@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the voice tests: the repository's paths, scratch folders and
-// readings synthesised by Festival (tests/voice_data/say.sh).
+// readings synthesised by Festival (tests/voice_data/say.sh) or, in Spanish,
+// eSpeak NG (say_es.py).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -67,13 +68,18 @@ struct SpokenWord {
   int end_ms = 0;
 };
 
+// Who reads a test's text aloud: Festival in English, eSpeak NG in Spanish.
+enum class Voice { english, spanish };
+
 // Synthesises `text` into `wav`; the written words with the time each ends.
-inline std::vector<SpokenWord> say(const std::string& text, const std::filesystem::path& wav) {
+inline std::vector<SpokenWord> say(const std::string& text, const std::filesystem::path& wav,
+                                   Voice voice = Voice::english) {
   const auto timings = wav.string() + ".words";
   std::string quoted = "'";
   for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   quoted += "'";
-  const std::string command = (source_dir() / "tests/voice_data/say.sh").string() + " " + quoted +
+  const char* reader = voice == Voice::spanish ? "say_es.py" : "say.sh";
+  const std::string command = (source_dir() / "tests/voice_data" / reader).string() + " " + quoted +
                               " '" + wav.string() + "' > '" + timings + "'";
   std::vector<SpokenWord> words;
   if (std::system(command.c_str()) != 0) return words;
