@@ -8,9 +8,11 @@
 import { ChangeSet, Text } from '@codemirror/state';
 
 import { buildSearchText } from '../../db/search';
-import { parseScript, type ScriptBlock } from '../../script/markup';
+import { DETECTION_CHARS, detectLanguage } from '../../script/language';
+import { scriptSections, type ScriptBlock } from '../../script/markup';
 import { blockChangeBetween, type BlockChange } from './blockChange';
-import { scriptFacts, type ScriptFacts } from './scriptFacts';
+import { ParsedBody } from './parsedBody';
+import type { ScriptFacts } from './scriptFacts';
 
 /** Replace the characters from `from` up to `to` (code points, from 0) by `insert`. */
 export interface Splice {
@@ -51,6 +53,10 @@ interface Stored {
 
 interface TextDoc {
   text: Text;
+  /** The blocks of the text as it was when last asked for its facts. */
+  parsed: ParsedBody;
+  /** The changes since then. */
+  unparsed: ChangeSet | null;
   /** What the database holds as far as this doc knows; null until the first save. */
   stored: Stored | null;
   planned: { id: number; stored: Stored } | null;
@@ -65,16 +71,22 @@ export class TextDocs {
   /** Runs one job; unknown docs answer null (a job after its doc closed). */
   run(job: TextDocJob): TextDocAnswer {
     if (job.kind === 'open') {
-      const shown = job.shown ? parseScript(job.body) : null;
-      this.docs.set(job.doc, { text: Text.of(job.body.split('\n')), stored: null, planned: null, shown });
+      // Line breaks as the field reads them, so its changes fit this text.
+      const text = Text.of(job.body.split(/\r\n?|\n/));
+      const parsed = new ParsedBody(text);
+      const shown = job.shown ? parsed.scriptBlocks() : null;
+      this.docs.set(job.doc, { text, parsed, unparsed: null, stored: null, planned: null, shown });
       return null;
     }
     const doc = this.docs.get(job.doc);
     if (doc === undefined) return null;
     switch (job.kind) {
-      case 'change':
-        doc.text = ChangeSet.fromJSON(job.changes).apply(doc.text);
+      case 'change': {
+        const changes = ChangeSet.fromJSON(job.changes);
+        doc.text = changes.apply(doc.text);
+        doc.unparsed = doc.unparsed === null ? changes : doc.unparsed.compose(changes);
         return null;
+      }
       case 'facts':
         return factsChange(doc);
       case 'savePlan':
@@ -100,10 +112,17 @@ export class TextDocs {
 }
 
 function factsChange(doc: TextDoc): FactsChange {
-  const facts = scriptFacts(doc.text.toString());
-  const blocks = blockChangeBetween(doc.shown, facts.blocks);
-  doc.shown = facts.blocks;
-  return { ...facts, blocks };
+  if (doc.unparsed !== null) doc.parsed.update(doc.unparsed, doc.text);
+  doc.unparsed = null;
+  const blocks = doc.parsed.scriptBlocks();
+  const change = blockChangeBetween(doc.shown, blocks);
+  doc.shown = blocks;
+  return {
+    blocks: change,
+    sections: scriptSections(blocks),
+    words: doc.parsed.words,
+    language: detectLanguage(doc.text.sliceString(0, DETECTION_CHARS)),
+  };
 }
 
 /** The one stretch that turns `before` into `after`: what lies between their common start and end. */
