@@ -42,6 +42,7 @@ export function ScriptEditor({ script }: ScriptEditorProps) {
       db: requireDb(),
       scriptId: script.id,
       initial: { title: script.title, body: script.body },
+      storedAt: script.updated_at,
       trashed,
       onStatus: setStatus,
       onSaved: () => void appStore.getState().refresh(),

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { getScript, insertScript, insertVersion, listVersions, saveScriptText } from '../../db';
+import { buildSearchText } from '../../db/search';
 import { openTestDatabase, type TestDatabase } from '../../db/testing/sqliteConnection';
 import type { DatabaseConnection } from '../../shell/database';
 import { editBody } from './testing/bodyEdit';
@@ -120,6 +121,48 @@ describe('editor session: saving', () => {
     editBody(session, 'two');
     await vi.advanceTimersByTimeAsync(400);
     expect(await versions(id)).toEqual([['auto', 'two']]);
+  });
+});
+
+describe('editor session: the first save after opening', () => {
+  const body = 'Hello there. '.repeat(50);
+
+  /** Opens the row as stored at `storedAt`, after `meddle` changed it; types one key; answers the row and the texts sent. */
+  async function firstSave(meddle: (id: string) => unknown) {
+    const id = await insertScript(test.connection, { title: 'Talk', body });
+    const storedAt = (await getScript(test.connection, id))?.updated_at;
+    vi.setSystemTime(Date.now() + 5);
+    await meddle(id);
+    const sent: unknown[] = [];
+    const execute = db.execute;
+    const session = openEditorSession({
+      db: { ...db, execute: (query, values) => (sent.push(...(values ?? [])), execute(query, values)) },
+      scriptId: id,
+      initial: { title: 'Talk', body },
+      storedAt,
+      trashed: false,
+      onStatus: () => {},
+      onSaved: () => {},
+    });
+    editBody(session, `${body}!`);
+    await vi.advanceTimersByTimeAsync(400);
+    const row = test.raw.prepare('SELECT body, search_text FROM scripts WHERE id = ?').get(id);
+    const longest = Math.max(...sent.map((value) => (typeof value === 'string' ? value.length : 0)));
+    return { row, longest };
+  }
+
+  it.each<[string, (id: string) => unknown, boolean]>([
+    ['the row as it was read sends only the new key', () => {}, false],
+    ['a row changed since it was read gets the whole text', (id) => saveScriptText(test.connection, id, 'Talk', 'elsewhere'), true],
+    [
+      'a row whose search text was built otherwise gets the whole text',
+      (id) => test.raw.prepare("UPDATE scripts SET search_text = '' WHERE id = ?").run(id),
+      true,
+    ],
+  ])('%s', async (_, meddle, whole) => {
+    const { row, longest } = await firstSave(meddle);
+    expect(row).toEqual({ body: `${body}!`, search_text: buildSearchText('Talk', `${body}!`) });
+    expect(longest >= body.length).toBe(whole);
   });
 });
 

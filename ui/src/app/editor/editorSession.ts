@@ -29,6 +29,11 @@ export interface EditorSessionOptions {
   db: DatabaseConnection;
   scriptId: string;
   initial: ScriptText;
+  /**
+   * The `updated_at` of the row `initial` was read from, when it is the stored text: the
+   * first save then sends only what changed, as long as the row is still that one.
+   */
+  storedAt?: number;
   /** A trashed script is read-only: no edits, no versions. */
   trashed: boolean;
   onStatus(status: SaveStatus): void;
@@ -66,9 +71,10 @@ export interface EditorSession {
 export function openEditorSession(options: EditorSessionOptions): EditorSession {
   const { db, scriptId, trashed, onStatus, onSaved } = options;
   let current: HeldText = { ...options.initial };
-  const textDoc = openTextDoc(options.initial.body, () => current.body.toString());
-  // The `updated_at` of the texts this session last wrote; null until it writes them whole.
-  let writtenAt: number | null = null;
+  const storedAt = options.storedAt ?? null;
+  const textDoc = openTextDoc(options.initial.body, () => current.body.toString(), storedAt === null ? undefined : options.initial.title);
+  // The `updated_at` of the row the text worker holds as stored: the opened one, then this session's last write.
+  let writtenAt: number | null = storedAt;
   let editedSinceVersion = false;
   let retryTimer: ReturnType<typeof setTimeout> | null = null;
   let closing: Promise<void> | null = null;
@@ -94,8 +100,8 @@ export function openEditorSession(options: EditorSessionOptions): EditorSession 
     await insertVersion(db, scriptId, text.title, text.body.toString(), reason);
   }
 
-  // After the first save only the stretch typed since the last one is sent;
-  // when the stored row is not the one last written, the whole texts are.
+  // Only the stretch typed since the stored text is sent; when the row is
+  // not the one the worker holds as stored, the whole texts are.
   async function writeText(title: string): Promise<void> {
     if (writtenAt !== null) {
       const plan = await textDoc.savePlan(title);

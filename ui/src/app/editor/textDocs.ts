@@ -1,9 +1,9 @@
 /**
  * The bodies the text worker keeps for open scripts. The window sends each
  * body once and then only the field's changes, so no keystroke and no save
- * copies the whole text across threads. A save asks for a plan: the whole
- * text the first time, afterwards only the stretch that differs from the
- * text last stored (in characters, as SQLite's substr counts them).
+ * copies the whole text across threads. A save asks for a plan: only the
+ * stretch that differs from the text last stored (in characters, as
+ * SQLite's substr counts them), or the whole text while that is unknown.
  */
 import { ChangeSet, Text } from '@codemirror/state';
 
@@ -36,8 +36,12 @@ export type SavePlan = WholePlan | { id: number; kind: 'splice'; body: Splice; s
 export type FactsChange = Omit<ScriptFacts, 'blocks'> & { blocks: BlockChange };
 
 export type TextDocJob =
-  /** `shown`: the window already has the blocks of `body`, so the first facts answer only their change. */
-  | { kind: 'open'; doc: number; body: string; shown: boolean }
+  /**
+   * `shown`: the window already has the blocks of `body`, so the first facts answer only their change.
+   * `storedTitle`: `body` is the stored body and this the stored title, their search text as the
+   * repository builds it, so the first save can be a splice too.
+   */
+  | { kind: 'open'; doc: number; body: string; shown: boolean; storedTitle?: string }
   | { kind: 'change'; doc: number; changes: unknown }
   | { kind: 'facts'; doc: number }
   | { kind: 'savePlan'; doc: number; title: string; whole: boolean }
@@ -57,7 +61,7 @@ interface TextDoc {
   parsed: ParsedBody;
   /** The changes since then. */
   unparsed: ChangeSet | null;
-  /** What the database holds as far as this doc knows; null until the first save. */
+  /** What the database holds as far as this doc knows; null when unknown. */
   stored: Stored | null;
   planned: { id: number; stored: Stored } | null;
   /** The blocks the window has from this doc; null when not known. */
@@ -75,7 +79,8 @@ export class TextDocs {
       const text = Text.of(job.body.split(/\r\n?|\n/));
       const parsed = new ParsedBody(text);
       const shown = job.shown ? parsed.scriptBlocks() : null;
-      this.docs.set(job.doc, { text, parsed, unparsed: null, stored: null, planned: null, shown });
+      const stored = job.storedTitle === undefined ? null : { body: job.body, searchText: buildSearchText(job.storedTitle, job.body) };
+      this.docs.set(job.doc, { text, parsed, unparsed: null, stored, planned: null, shown });
       return null;
     }
     const doc = this.docs.get(job.doc);
