@@ -203,6 +203,36 @@ describe('editor session: versions on request and on leaving', () => {
   });
 });
 
+describe('editor session: a version of the saved text is copied in the database', () => {
+  const body = 'Words to keep. '.repeat(50);
+
+  /** Types `body`, lets it save, runs `meddle`, saves a manual version; answers the versions and the longest text sent for it. */
+  async function versionAfterSave(meddle: (id: string) => unknown) {
+    const { id, session } = await open('');
+    editBody(session, body);
+    await vi.advanceTimersByTimeAsync(400);
+    vi.setSystemTime(Date.now() + 5);
+    await meddle(id);
+    const execute = db.execute;
+    let longest = 0;
+    db.execute = (query, values) => {
+      for (const value of values ?? []) if (typeof value === 'string') longest = Math.max(longest, value.length);
+      return execute(query, values);
+    };
+    await session.saveVersion();
+    return { versions: await versions(id), longest };
+  }
+
+  it.each<[string, (id: string) => unknown, boolean]>([
+    ['the row as the session wrote it is copied', () => {}, false],
+    ['a row changed behind its back is not: the typed text is sent', (id) => saveScriptText(test.connection, id, 'Talk', 'elsewhere'), true],
+  ])('%s', async (_, meddle, sent) => {
+    const { versions, longest } = await versionAfterSave(meddle);
+    expect(versions).toEqual([['manual', body]]);
+    expect(longest >= body.length).toBe(sent);
+  });
+});
+
 describe('editor session: failed saves', () => {
   it('retries every 1.5 s with the current text and recovers with nothing lost', async () => {
     const { id, session, statuses } = await open();

@@ -7,7 +7,7 @@
  */
 import type { ChangeSet, Text } from '@codemirror/state';
 
-import { insertVersion, latestVersion, saveScriptText, spliceScriptText, type VersionReason } from '../../db';
+import { copyScriptAsVersion, insertVersion, latestVersion, saveScriptText, spliceScriptText, type VersionReason } from '../../db';
 import type { DatabaseConnection } from '../../shell/database';
 import { createDebouncedSaver } from './debouncedSaver';
 import type { FactsChange } from './textDocs';
@@ -75,6 +75,8 @@ export function openEditorSession(options: EditorSessionOptions): EditorSession 
   const textDoc = openTextDoc(options.initial.body, () => current.body.toString(), storedAt === null ? undefined : options.initial.title);
   // The `updated_at` of the row the text worker holds as stored: the opened one, then this session's last write.
   let writtenAt: number | null = storedAt;
+  // The text this session last wrote; the row holds it while its updated_at is `writtenAt`.
+  let written: HeldText | null = null;
   let editedSinceVersion = false;
   let retryTimer: ReturnType<typeof setTimeout> | null = null;
   let closing: Promise<void> | null = null;
@@ -96,7 +98,9 @@ export function openEditorSession(options: EditorSessionOptions): EditorSession 
     lastVersionKnown = true;
   }
 
+  // A text the row holds is copied there; any other crosses the channel.
   async function record(reason: VersionReason, text: HeldText): Promise<void> {
+    if (writtenAt !== null && written === text && (await copyScriptAsVersion(db, scriptId, writtenAt, reason))) return;
     await insertVersion(db, scriptId, text.title, text.body.toString(), reason);
   }
 
@@ -129,6 +133,7 @@ export function openEditorSession(options: EditorSessionOptions): EditorSession 
     onStatus('saving');
     try {
       await writeText(value.title);
+      written = value;
       await lastVersionLoaded;
       const now = Date.now();
       if (lastVersionAt === null || now - lastVersionAt >= AUTO_VERSION_EVERY_MS) {
