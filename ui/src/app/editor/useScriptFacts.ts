@@ -10,7 +10,7 @@ import type { FactsChange } from './textDocs';
  * window, so they wait for a pause longer than the gap between a typist's
  * keys, and the preview still follows within half a second of the last one.
  */
-export const DERIVED_QUIET_MS = 300;
+export const DERIVED_QUIET_MS = 250;
 export const DERIVED_MAX_WAIT_MS = 2_000;
 
 /**
