@@ -100,24 +100,29 @@ export function openEditorSession(options: EditorSessionOptions): EditorSession 
 
   // A text the row holds is copied there; any other crosses the channel.
   async function record(reason: VersionReason, text: HeldText): Promise<void> {
-    if (writtenAt !== null && written === text && (await copyScriptAsVersion(db, scriptId, writtenAt, reason))) return;
+    if (writtenAt !== null && written !== null && sameText(written, text) && (await copyScriptAsVersion(db, scriptId, writtenAt, reason))) return;
     await insertVersion(db, scriptId, text.title, text.body.toString(), reason);
   }
 
   // Only the stretch typed since the stored text is sent; when the row is
-  // not the one the worker holds as stored, the whole texts are.
+  // not the one the worker holds as stored, the whole texts are. The worker
+  // plans with every change sent before the question, so what is written is
+  // the body held when it was asked.
   async function writeText(title: string): Promise<void> {
     if (writtenAt !== null) {
+      const asked = { title, body: current.body };
       const plan = await textDoc.savePlan(title);
       const at = plan.kind === 'splice' ? await spliceScriptText(db, scriptId, title, writtenAt, plan.body, plan.searchText) : null;
-      if (at !== null) return wrote(plan.id, at);
+      if (at !== null) return wrote(plan.id, at, asked);
     }
+    const asked = { title, body: current.body };
     const whole = await textDoc.wholePlan(title);
-    wrote(whole.id, await saveScriptText(db, scriptId, title, whole.body, whole.searchText));
+    wrote(whole.id, await saveScriptText(db, scriptId, title, whole.body, whole.searchText), asked);
   }
 
-  function wrote(plan: number, at: number): void {
+  function wrote(plan: number, at: number, text: HeldText): void {
     writtenAt = at;
+    written = text;
     textDoc.saved(plan);
   }
 
@@ -133,7 +138,6 @@ export function openEditorSession(options: EditorSessionOptions): EditorSession 
     onStatus('saving');
     try {
       await writeText(value.title);
-      written = value;
       await lastVersionLoaded;
       const now = Date.now();
       if (lastVersionAt === null || now - lastVersionAt >= AUTO_VERSION_EVERY_MS) {
