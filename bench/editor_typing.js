@@ -3,6 +3,7 @@
 // time from each key to the frame that shows it, and how long the preview
 // takes to catch up after the last key. Printed against the budgets, never
 // asserted.
+import { loadavg } from 'node:os';
 import { setTimeout as sleep } from 'node:timers/promises';
 
 import { makeProfile } from '../e2e/harness.js';
@@ -77,7 +78,15 @@ function printStalls(stalls, happenings) {
   }
 }
 
+// The script's search text as the library stores it (folded title and body), so the row is
+// one the editor could have written and its first save can send only what changed.
+const searchTextOf = (title, body) => `${title}\n${body}`.normalize('NFD').replace(/\p{M}+/gu, '').toLowerCase();
+
+// The machine is shared: each figure is printed with the load it was taken under.
+const load = () => loadavg().map((value) => value.toFixed(1)).join(' ');
+
 async function measure(chars) {
+  const loadBefore = load();
   const profile = await makeProfile();
   const app = await startLibrary(profile, { 'ui.language': 'en', 'ui.editorView': 'split' });
   try {
@@ -85,8 +94,8 @@ async function measure(chars) {
     await execute(app, 'UPDATE scripts SET opened_at = 0');
     await execute(
       app,
-      "INSERT INTO scripts (id, title, body, search_text, created_at, updated_at, opened_at) VALUES ('bench-long', 'Long', $1, '', 1, 1, $2)",
-      [longScriptBody(chars), Date.now()],
+      "INSERT INTO scripts (id, title, body, search_text, created_at, updated_at, opened_at) VALUES ('bench-long', 'Long', $1, $2, 1, 1, $3)",
+      [longScriptBody(chars), searchTextOf('Long', longScriptBody(chars)), Date.now()],
     );
     await driver.navigate().refresh();
     await driver.wait(
@@ -118,7 +127,7 @@ async function measure(chars) {
 
     const p95 = percentile(times, 0.95);
     const catchUp = caughtUpAt - lastKeyAt;
-    console.log(`editor typing, ${chars.toLocaleString('en')}-character body, ${times.length} keys`);
+    console.log(`editor typing, ${chars.toLocaleString('en')}-character body, ${times.length} keys (load average ${loadBefore} before, ${load()} after)`);
     console.log(
       `  key-to-paint median ${percentile(times, 0.5).toFixed(1)} ms, 95th percentile ${p95.toFixed(1)} ms, worst ${Math.max(...times).toFixed(1)} ms (budget ${KEY_TO_PAINT_BUDGET_MS} ms for 95 %: ${p95 <= KEY_TO_PAINT_BUDGET_MS ? 'within' : 'OVER'})`,
     );

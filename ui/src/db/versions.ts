@@ -21,6 +21,20 @@ export async function insertVersion(
   ]);
 }
 
+/**
+ * Records the script's title and body as stored as a version, copied inside
+ * the database so a long body never travels through the window; only while
+ * the row is the one written at `since` (its `updated_at`). False, with
+ * nothing recorded, when it is not.
+ */
+export async function copyScriptAsVersion(db: DatabaseConnection, scriptId: string, since: number, reason: VersionReason): Promise<boolean> {
+  const result = await db.execute(
+    'INSERT INTO versions (script_id, title, body, reason, created_at) SELECT id, title, body, $2, $3 FROM scripts WHERE id = $1 AND updated_at = $4',
+    [scriptId, reason, nowMs(), since],
+  );
+  return result.rowsAffected === 1;
+}
+
 /** The script's versions, newest first. */
 export async function listVersions(db: DatabaseConnection, scriptId: string): Promise<VersionRow[]> {
   return db.select<VersionRow>(VERSION_SELECT, [scriptId]);

@@ -122,28 +122,57 @@ function trimTrailingHashes(text: string): string {
 
 /** Parses a body into headings and paragraphs, in source order. */
 export function parseScript(body: string): ScriptBlock[] {
-  const blocks: ScriptBlock[] = [];
-  let paragraph: Inline[] | null = null;
-  let headings = 0;
-  const close = () => {
-    if (paragraph !== null && paragraph.length > 0) blocks.push({ type: 'paragraph', inlines: paragraph });
+  const lines = body.replace(/\r\n?/g, '\n').split('\n');
+  return readBlocks((n) => lines[n], lines.length, 0, 0).map((source) => source.block);
+}
+
+/** A block with the source lines it spans (numbered from 0, both included). */
+export interface SourceBlock {
+  block: ScriptBlock;
+  first: number;
+  last: number;
+}
+
+/**
+ * Reads the blocks of lines `from` up to `lineCount`, starting outside any
+ * paragraph, headings numbered from `headingsBefore`. At each later line
+ * that starts outside a paragraph (the line before was blank or a heading)
+ * `stopAt` may end the reading there, so a caller can reparse one stretch
+ * of a body and keep the blocks around it.
+ */
+export function readBlocks(
+  lineAt: (n: number) => string,
+  lineCount: number,
+  from: number,
+  headingsBefore: number,
+  stopAt: (n: number) => boolean = () => false,
+): SourceBlock[] {
+  const blocks: SourceBlock[] = [];
+  let paragraph: { inlines: Inline[]; first: number } | null = null;
+  let headings = headingsBefore;
+  const close = (last: number) => {
+    if (paragraph !== null && paragraph.inlines.length > 0) {
+      blocks.push({ block: { type: 'paragraph', inlines: paragraph.inlines }, first: paragraph.first, last });
+    }
     paragraph = null;
   };
-  for (const line of body.replace(/\r\n?/g, '\n').split('\n')) {
+  for (let n = from; n < lineCount; n++) {
+    if (paragraph === null && n > from && stopAt(n)) return blocks;
+    const line = lineAt(n);
     const title = headingTitle(line);
     if (title !== null) {
-      close();
-      blocks.push({ type: 'heading', id: `s${headings++}`, text: title });
+      close(n - 1);
+      blocks.push({ block: { type: 'heading', id: `s${headings++}`, text: title }, first: n, last: n });
     } else if (line.length === 0 || !NON_BLANK.test(line)) {
-      close();
+      close(n - 1);
     } else if (paragraph === null) {
-      paragraph = parseInline(line);
+      paragraph = { inlines: parseInline(line), first: n };
     } else {
-      paragraph.push({ t: 'br' });
-      for (const inline of parseInline(line)) paragraph.push(inline);
+      paragraph.inlines.push({ t: 'br' });
+      for (const inline of parseInline(line)) paragraph.inlines.push(inline);
     }
   }
-  close();
+  close(lineCount - 1);
   return blocks;
 }
 

@@ -14,8 +14,8 @@ export interface BodyFieldHandle {
 }
 
 export interface BodyFieldProps {
-  /** The text the field opens with; later changes come from the field. */
-  initialText: string;
+  /** The text the field opens with, asked once when it is made; later changes come from the field. */
+  initialText(): string;
   readOnly: boolean;
   label: string;
   placeholder: string;
@@ -67,7 +67,7 @@ export function BodyField({ initialText, readOnly, label, placeholder: hint, han
     const view = new EditorView({
       parent: host,
       state: EditorState.create({
-        doc: initialText,
+        doc: initialText(),
         extensions: [
           history(),
           fieldKeys,

@@ -13,7 +13,7 @@ const BodyField = lazy(() => import('./BodyField').then((module) => ({ default: 
 
 export interface EditorBodyProps {
   view: EditorView;
-  /** The body as edited so far; the field takes it whenever it is shown. */
+  /** The body as edited so far; the field asks for it only when it is shown, as joining a long body costs. */
   currentBody(): string;
   readOnly: boolean;
   /** The preview's blocks; they may lag behind the field. */
@@ -33,7 +33,7 @@ export function EditorBody({ view, currentBody, readOnly, blocks, fieldRef, prev
       {view !== 'preview' && (
         <Suspense fallback={<div className="editor-body__editor" />}>
           <BodyField
-            initialText={currentBody()}
+            initialText={currentBody}
             readOnly={readOnly}
             label={t('editor.edit')}
             placeholder={t('editor.placeholder')}

@@ -42,6 +42,7 @@ export function ScriptEditor({ script }: ScriptEditorProps) {
       db: requireDb(),
       scriptId: script.id,
       initial: { title: script.title, body: script.body },
+      storedAt: script.updated_at,
       trashed,
       onStatus: setStatus,
       onSaved: () => void appStore.getState().refresh(),
@@ -153,6 +154,29 @@ function jumpInField(field: BodyFieldHandle | null, body: string, title: string)
 function jumpInPreview(pane: HTMLDivElement | null, sectionId: string): void {
   const heading = pane?.querySelector(`#${CSS.escape(`preview-${sectionId}`)}`);
   if (pane == null || !(heading instanceof HTMLElement)) return;
-  const top = pane.scrollTop + heading.getBoundingClientRect().top - pane.getBoundingClientRect().top;
-  pane.scrollTo({ top, behavior: 'smooth' });
+  // A heading near the end stops where the pane can scroll no further.
+  const headingTop = () =>
+    Math.min(pane.scrollTop + heading.getBoundingClientRect().top - pane.getBoundingClientRect().top, pane.scrollHeight - pane.clientHeight);
+  pane.scrollTo({ top: headingTop(), behavior: 'smooth' });
+  settleOnHeading(pane, headingTop);
+}
+
+/** Frames a jump may take to glide and then settle. */
+const JUMP_SETTLE_FRAMES = 120;
+
+// Paragraphs out of sight stand in with an estimated height until they are
+// drawn, so the heading may move while the scroll passes them: once the
+// scroll has stopped, it goes again to where the heading is now, until the
+// heading stays at the top.
+function settleOnHeading(pane: HTMLElement, headingTop: () => number): void {
+  let framesLeft = JUMP_SETTLE_FRAMES;
+  let lastScrollTop = Number.NaN;
+  const check = () => {
+    const still = pane.scrollTop === lastScrollTop;
+    lastScrollTop = pane.scrollTop;
+    if (still && Math.abs(headingTop() - pane.scrollTop) < 1) return;
+    if (still) pane.scrollTo({ top: headingTop() });
+    if (--framesLeft > 0) requestAnimationFrame(check);
+  };
+  requestAnimationFrame(check);
 }

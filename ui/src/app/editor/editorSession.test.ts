@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { getScript, insertScript, insertVersion, listVersions, saveScriptText } from '../../db';
+import { buildSearchText } from '../../db/search';
 import { openTestDatabase, type TestDatabase } from '../../db/testing/sqliteConnection';
 import type { DatabaseConnection } from '../../shell/database';
 import { editBody } from './testing/bodyEdit';
@@ -123,6 +124,48 @@ describe('editor session: saving', () => {
   });
 });
 
+describe('editor session: the first save after opening', () => {
+  const body = 'Hello there. '.repeat(50);
+
+  /** Opens the row as stored at `storedAt`, after `meddle` changed it; types one key; answers the row and the texts sent. */
+  async function firstSave(meddle: (id: string) => unknown) {
+    const id = await insertScript(test.connection, { title: 'Talk', body });
+    const storedAt = (await getScript(test.connection, id))?.updated_at;
+    vi.setSystemTime(Date.now() + 5);
+    await meddle(id);
+    const sent: unknown[] = [];
+    const execute = db.execute;
+    const session = openEditorSession({
+      db: { ...db, execute: (query, values) => (sent.push(...(values ?? [])), execute(query, values)) },
+      scriptId: id,
+      initial: { title: 'Talk', body },
+      storedAt,
+      trashed: false,
+      onStatus: () => {},
+      onSaved: () => {},
+    });
+    editBody(session, `${body}!`);
+    await vi.advanceTimersByTimeAsync(400);
+    const row = test.raw.prepare('SELECT body, search_text FROM scripts WHERE id = ?').get(id);
+    const longest = Math.max(...sent.map((value) => (typeof value === 'string' ? value.length : 0)));
+    return { row, longest };
+  }
+
+  it.each<[string, (id: string) => unknown, boolean]>([
+    ['the row as it was read sends only the new key', () => {}, false],
+    ['a row changed since it was read gets the whole text', (id) => saveScriptText(test.connection, id, 'Talk', 'elsewhere'), true],
+    [
+      'a row whose search text was built otherwise gets the whole text',
+      (id) => test.raw.prepare("UPDATE scripts SET search_text = '' WHERE id = ?").run(id),
+      true,
+    ],
+  ])('%s', async (_, meddle, whole) => {
+    const { row, longest } = await firstSave(meddle);
+    expect(row).toEqual({ body: `${body}!`, search_text: buildSearchText('Talk', `${body}!`) });
+    expect(longest >= body.length).toBe(whole);
+  });
+});
+
 describe('editor session: versions on request and on leaving', () => {
   it.each([
     { name: 'leaving within 400 ms of an edit', edits: ['Hello!'], expected: [['close', 'Hello!']] },
@@ -157,6 +200,36 @@ describe('editor session: versions on request and on leaving', () => {
     await vi.advanceTimersByTimeAsync(5_000);
     expect(await stored(id)).toBe('Gone');
     expect(await versions(id)).toEqual([]);
+  });
+});
+
+describe('editor session: a version of the saved text is copied in the database', () => {
+  const body = 'Words to keep. '.repeat(50);
+
+  /** Types `body`, lets it save, runs `meddle`, saves a manual version; answers the versions and the longest text sent for it. */
+  async function versionAfterSave(meddle: (id: string) => unknown) {
+    const { id, session } = await open('');
+    editBody(session, body);
+    await vi.advanceTimersByTimeAsync(400);
+    vi.setSystemTime(Date.now() + 5);
+    await meddle(id);
+    const execute = db.execute;
+    let longest = 0;
+    db.execute = (query, values) => {
+      for (const value of values ?? []) if (typeof value === 'string') longest = Math.max(longest, value.length);
+      return execute(query, values);
+    };
+    await session.saveVersion();
+    return { versions: await versions(id), longest };
+  }
+
+  it.each<[string, (id: string) => unknown, boolean]>([
+    ['the row as the session wrote it is copied', () => {}, false],
+    ['a row changed behind its back is not: the typed text is sent', (id) => saveScriptText(test.connection, id, 'Talk', 'elsewhere'), true],
+  ])('%s', async (_, meddle, sent) => {
+    const { versions, longest } = await versionAfterSave(meddle);
+    expect(versions).toEqual([['manual', body]]);
+    expect(longest >= body.length).toBe(sent);
   });
 });
 

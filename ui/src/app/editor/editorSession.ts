@@ -7,7 +7,7 @@
  */
 import type { ChangeSet, Text } from '@codemirror/state';
 
-import { insertVersion, latestVersion, saveScriptText, spliceScriptText, type VersionReason } from '../../db';
+import { copyScriptAsVersion, insertVersion, latestVersion, saveScriptText, spliceScriptText, type VersionReason } from '../../db';
 import type { DatabaseConnection } from '../../shell/database';
 import { createDebouncedSaver } from './debouncedSaver';
 import type { FactsChange } from './textDocs';
@@ -29,6 +29,11 @@ export interface EditorSessionOptions {
   db: DatabaseConnection;
   scriptId: string;
   initial: ScriptText;
+  /**
+   * The `updated_at` of the row `initial` was read from, when it is the stored text: the
+   * first save then sends only what changed, as long as the row is still that one.
+   */
+  storedAt?: number;
   /** A trashed script is read-only: no edits, no versions. */
   trashed: boolean;
   onStatus(status: SaveStatus): void;
@@ -66,9 +71,12 @@ export interface EditorSession {
 export function openEditorSession(options: EditorSessionOptions): EditorSession {
   const { db, scriptId, trashed, onStatus, onSaved } = options;
   let current: HeldText = { ...options.initial };
-  const textDoc = openTextDoc(options.initial.body, () => current.body.toString());
-  // The `updated_at` of the texts this session last wrote; null until it writes them whole.
-  let writtenAt: number | null = null;
+  const storedAt = options.storedAt ?? null;
+  const textDoc = openTextDoc(options.initial.body, () => current.body.toString(), storedAt === null ? undefined : options.initial.title);
+  // The `updated_at` of the row the text worker holds as stored: the opened one, then this session's last write.
+  let writtenAt: number | null = storedAt;
+  // The text this session last wrote; the row holds it while its updated_at is `writtenAt`.
+  let written: HeldText | null = null;
   let editedSinceVersion = false;
   let retryTimer: ReturnType<typeof setTimeout> | null = null;
   let closing: Promise<void> | null = null;
@@ -90,24 +98,31 @@ export function openEditorSession(options: EditorSessionOptions): EditorSession 
     lastVersionKnown = true;
   }
 
+  // A text the row holds is copied there; any other crosses the channel.
   async function record(reason: VersionReason, text: HeldText): Promise<void> {
+    if (writtenAt !== null && written !== null && sameText(written, text) && (await copyScriptAsVersion(db, scriptId, writtenAt, reason))) return;
     await insertVersion(db, scriptId, text.title, text.body.toString(), reason);
   }
 
-  // After the first save only the stretch typed since the last one is sent;
-  // when the stored row is not the one last written, the whole texts are.
+  // Only the stretch typed since the stored text is sent; when the row is
+  // not the one the worker holds as stored, the whole texts are. The worker
+  // plans with every change sent before the question, so what is written is
+  // the body held when it was asked.
   async function writeText(title: string): Promise<void> {
     if (writtenAt !== null) {
+      const asked = { title, body: current.body };
       const plan = await textDoc.savePlan(title);
       const at = plan.kind === 'splice' ? await spliceScriptText(db, scriptId, title, writtenAt, plan.body, plan.searchText) : null;
-      if (at !== null) return wrote(plan.id, at);
+      if (at !== null) return wrote(plan.id, at, asked);
     }
+    const asked = { title, body: current.body };
     const whole = await textDoc.wholePlan(title);
-    wrote(whole.id, await saveScriptText(db, scriptId, title, whole.body, whole.searchText));
+    wrote(whole.id, await saveScriptText(db, scriptId, title, whole.body, whole.searchText), asked);
   }
 
-  function wrote(plan: number, at: number): void {
+  function wrote(plan: number, at: number, text: HeldText): void {
     writtenAt = at;
+    written = text;
     textDoc.saved(plan);
   }
 

@@ -1,16 +1,18 @@
 /**
  * The bodies the text worker keeps for open scripts. The window sends each
  * body once and then only the field's changes, so no keystroke and no save
- * copies the whole text across threads. A save asks for a plan: the whole
- * text the first time, afterwards only the stretch that differs from the
- * text last stored (in characters, as SQLite's substr counts them).
+ * copies the whole text across threads. A save asks for a plan: only the
+ * stretch that differs from the text last stored (in characters, as
+ * SQLite's substr counts them), or the whole text while that is unknown.
  */
 import { ChangeSet, Text } from '@codemirror/state';
 
 import { buildSearchText } from '../../db/search';
-import { parseScript, type ScriptBlock } from '../../script/markup';
+import { DETECTION_CHARS, detectLanguage } from '../../script/language';
+import { scriptSections, type ScriptBlock } from '../../script/markup';
 import { blockChangeBetween, type BlockChange } from './blockChange';
-import { scriptFacts, type ScriptFacts } from './scriptFacts';
+import { ParsedBody } from './parsedBody';
+import type { ScriptFacts } from './scriptFacts';
 
 /** Replace the characters from `from` up to `to` (code points, from 0) by `insert`. */
 export interface Splice {
@@ -34,8 +36,12 @@ export type SavePlan = WholePlan | { id: number; kind: 'splice'; body: Splice; s
 export type FactsChange = Omit<ScriptFacts, 'blocks'> & { blocks: BlockChange };
 
 export type TextDocJob =
-  /** `shown`: the window already has the blocks of `body`, so the first facts answer only their change. */
-  | { kind: 'open'; doc: number; body: string; shown: boolean }
+  /**
+   * `shown`: the window already has the blocks of `body`, so the first facts answer only their change.
+   * `storedTitle`: `body` is the stored body and this the stored title, their search text as the
+   * repository builds it, so the first save can be a splice too.
+   */
+  | { kind: 'open'; doc: number; body: string; shown: boolean; storedTitle?: string }
   | { kind: 'change'; doc: number; changes: unknown }
   | { kind: 'facts'; doc: number }
   | { kind: 'savePlan'; doc: number; title: string; whole: boolean }
@@ -51,7 +57,11 @@ interface Stored {
 
 interface TextDoc {
   text: Text;
-  /** What the database holds as far as this doc knows; null until the first save. */
+  /** The blocks of the text as it was when last asked for its facts. */
+  parsed: ParsedBody;
+  /** The changes since then. */
+  unparsed: ChangeSet | null;
+  /** What the database holds as far as this doc knows; null when unknown. */
   stored: Stored | null;
   planned: { id: number; stored: Stored } | null;
   /** The blocks the window has from this doc; null when not known. */
@@ -65,16 +75,23 @@ export class TextDocs {
   /** Runs one job; unknown docs answer null (a job after its doc closed). */
   run(job: TextDocJob): TextDocAnswer {
     if (job.kind === 'open') {
-      const shown = job.shown ? parseScript(job.body) : null;
-      this.docs.set(job.doc, { text: Text.of(job.body.split('\n')), stored: null, planned: null, shown });
+      // Line breaks as the field reads them, so its changes fit this text.
+      const text = Text.of(job.body.split(/\r\n?|\n/));
+      const parsed = new ParsedBody(text);
+      const shown = job.shown ? parsed.scriptBlocks() : null;
+      const stored = job.storedTitle === undefined ? null : { body: job.body, searchText: buildSearchText(job.storedTitle, job.body) };
+      this.docs.set(job.doc, { text, parsed, unparsed: null, stored, planned: null, shown });
       return null;
     }
     const doc = this.docs.get(job.doc);
     if (doc === undefined) return null;
     switch (job.kind) {
-      case 'change':
-        doc.text = ChangeSet.fromJSON(job.changes).apply(doc.text);
+      case 'change': {
+        const changes = ChangeSet.fromJSON(job.changes);
+        doc.text = changes.apply(doc.text);
+        doc.unparsed = doc.unparsed === null ? changes : doc.unparsed.compose(changes);
         return null;
+      }
       case 'facts':
         return factsChange(doc);
       case 'savePlan':
@@ -100,10 +117,17 @@ export class TextDocs {
 }
 
 function factsChange(doc: TextDoc): FactsChange {
-  const facts = scriptFacts(doc.text.toString());
-  const blocks = blockChangeBetween(doc.shown, facts.blocks);
-  doc.shown = facts.blocks;
-  return { ...facts, blocks };
+  if (doc.unparsed !== null) doc.parsed.update(doc.unparsed, doc.text);
+  doc.unparsed = null;
+  const blocks = doc.parsed.scriptBlocks();
+  const change = blockChangeBetween(doc.shown, blocks);
+  doc.shown = blocks;
+  return {
+    blocks: change,
+    sections: scriptSections(blocks),
+    words: doc.parsed.words,
+    language: detectLanguage(doc.text.sliceString(0, DETECTION_CHARS)),
+  };
 }
 
 /** The one stretch that turns `before` into `after`: what lies between their common start and end. */

@@ -88,12 +88,13 @@ function ask(job: TextDocJob): Promise<TextDocAnswer> {
 
 /**
  * Opens `body` in the worker, whose blocks the window shows already;
- * `currentBody` answers the owner's body whenever asked.
+ * `currentBody` answers the owner's body whenever asked. With `storedTitle`,
+ * `body` and that title are what the database holds.
  */
-export function openTextDoc(body: string, currentBody: () => string): TextDoc {
+export function openTextDoc(body: string, currentBody: () => string, storedTitle?: string): TextDoc {
   const doc = nextDoc++;
   openBodies.set(doc, currentBody);
-  post({ kind: 'open', doc, body, shown: true });
+  post({ kind: 'open', doc, body, shown: true, storedTitle });
   return {
     change: (changes) => post({ kind: 'change', doc, changes: changes.toJSON() }),
     facts: async () => (await ask({ kind: 'facts', doc })) as FactsChange,

@@ -4,9 +4,14 @@ import { applyBlockChange } from './blockChange';
 import { scriptFacts, type ScriptFacts } from './scriptFacts';
 import type { FactsChange } from './textDocs';
 
-/** Derived views wait this long after the last key, and at most this long in all while typing goes on. */
-export const DERIVED_QUIET_MS = 120;
-export const DERIVED_MAX_WAIT_MS = 1_000;
+/**
+ * Derived views wait this long after the last key, and at most this long in
+ * all while typing goes on. Each new set of facts redraws a part of the
+ * window, so they wait for a pause longer than the gap between a typist's
+ * keys, and the preview still follows within half a second of the last one.
+ */
+export const DERIVED_QUIET_MS = 250;
+export const DERIVED_MAX_WAIT_MS = 2_000;
 
 /**
  * The facts of the body (blocks, sections, words, language), following the
