@@ -84,7 +84,8 @@ test('continuous typing saves about every 2 s and once more 400 ms after the las
       typed += 'x';
       await sleep(80);
     }
-    const lastKey = Date.now();
+    // The last key went out before its press returned, not after the pause that follows it.
+    const lastKey = keyTimes.at(-1);
     // On a loaded machine WebDriver may deliver a key late: a pause over the
     // 400 ms debounce rightly saves, so it counts as one more save allowed.
     const pauses = keyTimes.filter((at, k) => k > 0 && at - keyTimes[k - 1] > 400).length;
