@@ -255,9 +255,9 @@ def print_languages(rows, work_by_language):
     worst = {}
     for lang in work_by_language:
         mine = [r for r in rows if r["rule"] == "mended" and r["lang"] == lang]
-        wall, audio = work_by_language[lang]
+        used, audio = work_by_language[lang]
         worst[lang] = {"within2": min(r["within2"] for r in mine), "ahead": max(r["ahead"] for r in mine),
-                       "delay": max(r["delay"] for r in mine), "fraction": wall / audio}
+                       "delay": max(r["delay"] for r in mine), "fraction": used / audio}
     for key, label, unit, sign in (("within2", "within2", "%", ">="), ("ahead", "ahead", "%", "<="),
                                    ("delay", "median delay", "ms", "<="), ("fraction", "processing / audio", "", "<=")):
         cells = []
@@ -275,27 +275,35 @@ def print_languages(rows, work_by_language):
 
 
 def replay(args, words_file, wav, noise_suppression):
-    """What the recogniser heard on one recording, and the time the worker took."""
-    started = time.monotonic()
+    """What the recogniser heard on one recording, and the processor time the worker took
+    (its own, so other programs on a loaded machine do not count)."""
+    before = os.times()
     transcript_text = run([args.tool, "replay", "--transcript", "--words", words_file,
                            "--resources", args.resources, "--noise-suppression", noise_suppression, wav])
-    return transcript_text, time.monotonic() - started
+    after = os.times()
+    used = (after.children_user - before.children_user) + (after.children_system - before.children_system)
+    return transcript_text, used
 
 
 def print_noisy(rows, noisy_rows):
-    """Within two words and ahead per reading: clean beside each noise and ratio (mended rule)."""
+    """Per reading, clean beside each noise and ratio (mended rule): within two words, ahead,
+    median lag and the worker's processing time per audio time."""
     columns = [(noise, snr) for noise in NOISES for snr in NOISY_WITHIN2]
     print()
-    print("in a noisy room (the worker's rule, mended): within2 % / ahead % per reading")
-    header = f"{'reading':10} {'clean':>12}" + "".join(f" {noise + ' ' + str(snr) + ' dB':>14}" for noise, snr in columns)
+    print("in a noisy room (the worker's rule, mended): within2 % / ahead % / median lag ms / processing")
+    header = f"{'reading':10} {'clean':>24}" + "".join(f" {noise + ' ' + str(snr) + ' dB':>24}" for noise, snr in columns)
     print(header)
     print("-" * len(header))
+
+    def cell(r):
+        return f"{r['within2']:5.1f} /{r['ahead']:4.1f} /{r['delay']:5.0f} /{r['fraction']:6.3f}"
+
     for clean in (r for r in rows if r["rule"] == "mended" and r["lang"] == "en"):
-        cells = [f"{clean['within2']:5.1f} / {clean['ahead']:3.1f}"]
+        cells = [cell(clean)]
         for noise, snr in columns:
             r = next(r for r in noisy_rows if r["reading"] == clean["reading"] and r["noise"] == noise and r["snr"] == snr)
-            cells.append(f"{r['within2']:5.1f} / {r['ahead']:3.1f}")
-        print(f"{clean['reading']:10} {cells[0]:>12}" + "".join(f" {c:>14}" for c in cells[1:]))
+            cells.append(cell(r))
+        print(f"{clean['reading']:10} {cells[0]:>24}" + "".join(f" {c:>24}" for c in cells[1:]))
     print(f"budgets: within2 >= {NOISY_WITHIN2[10]:.0f} % at 10 dB and >= {NOISY_WITHIN2[5]:.0f} % at 5 dB "
           f"on every reading, ahead <= {NOISY_AHEAD} % everywhere")
     for noise, snr in columns:
@@ -326,8 +334,8 @@ def main():
     os.makedirs(work, exist_ok=True)
     voices = None if args.clean_only else babble_talkers(corpus_file["babble"]["talkers"], args.say, work)
 
-    rows, noisy_rows, total_audio, total_wall = [], [], 0.0, 0.0
-    work_by_language = {}  # language -> [worker seconds, audio seconds] of its clean readings
+    rows, noisy_rows, total_audio, total_used = [], [], 0.0, 0.0
+    work_by_language = {}  # language -> [worker processor seconds, audio seconds] of its clean readings
     for number, entry in enumerate(corpus):
         name = entry["name"]
         words, spoken = reading_of(entry)
@@ -339,13 +347,13 @@ def main():
         words_file = os.path.join(work, name + ".words.json")
         json.dump(words, open(words_file, "w"))
 
-        transcript_text, wall = replay(args, words_file, wav, args.noise_suppression)
+        transcript_text, used = replay(args, words_file, wav, args.noise_suppression)
         transcript = json_lines(transcript_text)
         audio = transcript[-1]["t"] / 1000.0
         total_audio += audio
-        total_wall += wall
+        total_used += used
         spent = work_by_language.setdefault(entry["lang"], [0.0, 0.0])
-        spent[0] += wall
+        spent[0] += used
         spent[1] += audio
         open(os.path.join(work, name + ".transcript.jsonl"), "w").write(transcript_text)
 
@@ -358,7 +366,7 @@ def main():
         plan = entry["reading"]
         for rule, updates in followers.items():
             figures = measure(updates, spoken, ends)
-            figures.update(reading=name, rule=rule, audio=audio, fraction=wall / audio, lang=entry["lang"])
+            figures.update(reading=name, rule=rule, audio=audio, fraction=used / audio, lang=entry["lang"])
             if isinstance(plan, dict) and "skip" in plan:
                 first_after = next(i for i, (_, truth) in enumerate(spoken)
                                    if truth is not None and truth >= sum(len(s.split()) for s in entry["script"][:plan["skip"] + 1]))
@@ -381,19 +389,20 @@ def main():
             for snr in NOISY_WITHIN2:
                 noisy = os.path.join(work, f"{name}.{noise}{snr}.wav")
                 write_wav(noisy, rate, mixed(speech, noises[noise], snr))
-                transcript_text, wall = replay(args, words_file, noisy, args.noise_suppression)
+                transcript_text, used = replay(args, words_file, noisy, args.noise_suppression)
                 open(noisy[:-4] + ".transcript.jsonl", "w").write(transcript_text)
                 total_audio += audio
-                total_wall += wall
+                total_used += used
                 updates = json_lines(run([args.tool, "align", "--rule=mended"], transcript_text))
                 figures = measure(updates, spoken, ends)
-                figures.update(reading=name, noise=noise, snr=snr)
+                figures.update(reading=name, noise=noise, snr=snr, fraction=used / audio)
                 noisy_rows.append(figures)
 
     print(f"voice-follow on {len(corpus)} synthesised readings, {total_audio:.0f} s of audio with the noisy "
           f"ones (PocketSphinx, script grammar, Festival voice slt, noise stage {args.noise_suppression})")
-    print(f"worker processing time / audio time: {total_wall / total_audio:.3f}  "
-          f"(budget <= {BUDGETS['fraction']}; includes model loading and the noise stage)")
+    print(f"worker processor time / audio time: {total_used / total_audio:.3f}  "
+          f"(budget <= {BUDGETS['fraction']}; includes model loading and the noise stage; "
+          f"machine load average {os.getloadavg()[0]:.1f} on {os.cpu_count()} cores)")
     header = f"{'reading':10} {'rule':10} {'within2 %':>9} {'reached %':>9} {'delay ms':>9} {'ahead %':>8} {'behind %':>9} {'recovery ms':>12} {'ad-lib ahead':>12}"
     print(header)
     print("-" * len(header))

@@ -424,3 +424,28 @@ TEST(AlignerNewEvidence, ALoneWordMovesOnlyWhenItContinuesFromThePosition) {
     }
   }
 }
+
+// In a noisy room the recogniser loses short words first: a lone word heard
+// past two unheard short tokens still continues the reading; past a longer
+// one among them, or three of any length, it may be a stray or misheard word
+// and waits for more.
+TEST(AlignerNewEvidence, ALoneWordMayFollowTwoMissedShortWords) {
+  struct Case {
+    std::string script;
+    std::string heard;
+    std::size_t pos;
+  };
+  const Case cases[] = {
+      {"we saw a big red fox by the mill", "we saw red", 5},    // "a big" missed
+      {"we saw a large red fox by the mill", "we saw red", 2},  // "a large"
+      {"we saw a big red fox by the mill", "we saw fox", 2},    // "a big red"
+      {"we saw a big red fox by the mill", "we saw big", 4},    // one missed, as before
+  };
+  for (const auto& c : cases) {
+    auto aligner = make_aligner(script(c.script));
+    chunk(aligner, 100, "we saw");
+    ASSERT_EQ(aligner.state().pos, 2u) << c.script;
+    chunk(aligner, 200, c.heard);
+    EXPECT_EQ(aligner.state().pos, c.pos) << c.script << " / " << c.heard;
+  }
+}

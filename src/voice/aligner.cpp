@@ -20,8 +20,13 @@ constexpr double long_jump_margin = 0.15;
 constexpr std::size_t words_used = 8;
 constexpr std::size_t context_words = 6;
 // Words just heard that start at most this many tokens past pos still continue
-// from it: the recogniser may miss a word.
+// from it: the recogniser may miss a word ...
 constexpr std::size_t missed_tokens = 1;
+// ... or two short ones: in a noisy room it loses "a", "of", "the" first.
+// (Letting one of the two be longer moves on a lone word heard wrongly,
+// "and" for "hand", and runs ahead.)
+constexpr std::size_t missed_short_tokens = 2;
+constexpr std::size_t short_word = 3;
 // From this many characters an exact match is strong evidence on its own: the
 // recogniser's stray words are short ("a", "the", "to").
 constexpr std::size_t long_word = 7;
@@ -386,8 +391,21 @@ bool Aligner::backed(Language lang, Candidate chosen, const Window& window,
     --j;
   }
   if (weight == 0) return false;
-  return first - state_.pos <= missed_tokens ||
+  return continues_from_pos(lang, first) ||
          weight >= (move > config_.max_jump ? config_.min_jump_matches : 2);
+}
+
+// Whether words heard from token `first` on continue from pos: the
+// recogniser missed at most one token in between, or two short words.
+bool Aligner::continues_from_pos(Language lang, std::size_t first) const {
+  const std::size_t gap = first - state_.pos;
+  if (gap <= missed_tokens) return true;
+  if (gap > missed_short_tokens) return false;
+  for (std::size_t token = state_.pos; token < first; ++token) {
+    const bool costly = state_.tokens[token].lang == lang && !state_.tokens[token].from_number;
+    if (costly && token_chars_[token].size() > short_word) return false;
+  }
+  return true;
 }
 
 std::optional<VoiceUpdate> Aligner::no_move(std::uint64_t now) { return evaluate_state(now); }

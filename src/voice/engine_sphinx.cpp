@@ -189,9 +189,13 @@ class SphinxRecogniser final : public Recogniser {
 Decoder new_decoder(const std::filesystem::path& acoustic, int pause_frames = utterance_pause) {
   silence_library_log();
   const std::string hmm = acoustic.string();
+  // Words come in at a probability of 0.005 rather than the library's 0.65:
+  // every script word is in the grammar, so a noisy room otherwise comes out
+  // as a stream of short ones ("a", "who", "on") between the words really
+  // read, which breaks them up for the aligner. Quiet readings follow as before.
   const std::string pause = std::to_string(pause_frames);
   cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-vad_postspeech",
-                                 pause.c_str(), nullptr);
+                                 pause.c_str(), "-wip", "0.005", nullptr);
   if (!config) return nullptr;
   Decoder decoder(ps_init(config));
   cmd_ln_free_r(config);  // the decoder keeps its own reference
