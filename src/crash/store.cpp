@@ -4,7 +4,6 @@
 #include <chrono>
 
 #include "base/atomic_write.h"
-#include "base/fd.h"
 
 namespace crash {
 namespace {
