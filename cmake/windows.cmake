@@ -47,13 +47,13 @@ set(SP_SQLITE_AMALGAMATION ${PROJECT_SOURCE_DIR}/ui/node_modules/better-sqlite3/
     CACHE PATH "Folder holding sqlite3.c and sqlite3.h")
 add_library(sp_sqlite3 STATIC ${SP_SQLITE_AMALGAMATION}/sqlite3.c)
 target_include_directories(sp_sqlite3 SYSTEM PUBLIC ${SP_SQLITE_AMALGAMATION})
-target_compile_definitions(sp_sqlite3 PRIVATE SQLITE_THREADSAFE=1 SQLITE_ENABLE_FTS5
-                                              SQLITE_ENABLE_MATH_FUNCTIONS SQLITE_DQS=0)
+target_compile_definitions(
+  sp_sqlite3 PRIVATE SQLITE_THREADSAFE=1 SQLITE_ENABLE_FTS3 SQLITE_ENABLE_FTS3_PARENTHESIS
+                     SQLITE_ENABLE_FTS4 SQLITE_ENABLE_FTS5 SQLITE_ENABLE_MATH_FUNCTIONS)
 add_library(SQLite::SQLite3 ALIAS sp_sqlite3)
 
 set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
-add_subdirectory(/usr/src/googletest/googletest ${sp_third_party}/googletest EXCLUDE_FROM_ALL)
-add_library(GTest::gtest_main ALIAS gtest_main)
+add_subdirectory(/usr/src/googletest/googletest ${sp_third_party}/googletest EXCLUDE_FROM_ALL)  # GTest::gtest_main
 
 # Each test program runs under Wine in a prefix of its own build, bounded in time.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/cmake/windows/run-under-wine.sh)

@@ -112,7 +112,12 @@ TEST(CrashReport, ListKeepsOnlyLowerCaseTxtNamesInOrder) {
   EXPECT_TRUE(crash::list_crash_reports(data.path()).empty());  // no folder yet
   const auto folder = crash::reports_folder(data.path());
   fs::create_directories(folder);
-  for (const char* name : {"1700000000002.txt", "notes.TXT", ".txt", "1700000000001.txt",
+#ifdef _WIN32
+  const char* upper_case = "other.TXT";  // names differing only in case are one file there
+#else
+  const char* upper_case = "notes.TXT";
+#endif
+  for (const char* name : {"1700000000002.txt", upper_case, ".txt", "1700000000001.txt",
                            "a.txt.bak", "1700000000003.tx", "notes.txt", "1700000000000.md"}) {
     put_file(folder / name, "x");
   }

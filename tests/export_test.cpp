@@ -42,7 +42,7 @@ std::vector<std::string> folder_names(const fs::path& folder) {
 }
 
 // Bytes in the files of a folder; the files may come and go while it counts.
-std::uintmax_t bytes_in(const fs::path& folder) {
+[[maybe_unused]] std::uintmax_t bytes_in(const fs::path& folder) {
   std::uintmax_t total = 0;
   std::error_code error;
   for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
@@ -484,7 +484,7 @@ TEST_F(ExportCommands, EveryWriteClearsTheScratchFilesLeftInItsFolder) {
   const auto leave_scratch = [](const fs::path& path) {
 #ifdef _WIN32
     put_file(path, "");
-    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_TEMPORARY);  // the writer's mark there
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN);  // the writer's mark there
 #else
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     base::mark_scratch(fd);

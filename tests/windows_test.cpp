@@ -100,7 +100,7 @@ TEST(WindowsAtomicWrite, ReplacesAndKeepsAsAsked) {
   // A scratch file a killed writer left is removed; a user's file of that name is not.
   const auto scratch = dir / "Killed.svp-tmp";
   put_file(scratch, "half");
-  SetFileAttributesW(scratch.c_str(), FILE_ATTRIBUTE_TEMPORARY);
+  SetFileAttributesW(scratch.c_str(), FILE_ATTRIBUTE_HIDDEN);
   put_file(dir / "users.svp-tmp", "kept");
   base::remove_stale_temporaries(dir.path());
   EXPECT_EQ(folder_names(dir.path()), (std::vector<std::string>{"Talk.txt", "users.svp-tmp"}));

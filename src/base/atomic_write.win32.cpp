@@ -8,10 +8,11 @@
 namespace base {
 namespace {
 
-// The scratch mark on Windows: the "temporary" attribute, put on when the
+// The scratch mark on Windows: the "hidden" attribute (a half-written file
+// has no business in the user's view of the folder either), put on when the
 // scratch file is created and taken off before it replaces the target, so the
 // finished file never carries it.
-constexpr DWORD kScratchMark = FILE_ATTRIBUTE_TEMPORARY;
+constexpr DWORD kScratchMark = FILE_ATTRIBUTE_HIDDEN;
 
 // Targets that differ only in their extension share one scratch file, and the
 // pool may write both at once: within this process, one write at a time.

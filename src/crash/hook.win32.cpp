@@ -25,7 +25,7 @@ namespace {
 
 constexpr int kMaxFrames = 64;
 constexpr std::size_t kPathUnits = 4096;
-constexpr DWORD kScratchMark = FILE_ATTRIBUTE_TEMPORARY;  // as every scratch file of ours
+constexpr DWORD kScratchMark = FILE_ATTRIBUTE_HIDDEN;  // as every scratch file of ours
 
 template <class Char, std::size_t N>
 struct FixedText {
