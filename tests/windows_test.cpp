@@ -106,25 +106,53 @@ TEST(WindowsAtomicWrite, ReplacesAndKeepsAsAsked) {
   EXPECT_EQ(folder_names(dir.path()), (std::vector<std::string>{"Talk.txt", "users.svp-tmp"}));
 }
 
-// A helper that installs the hook and writes through a null pointer.
-TEST(WindowsCrashHook, AnAccessViolationLeavesOneReport) {
-  TempDir dir;
-  const auto data = dir / "data";
-  fs::create_directories(data);
-  put_file(crash::opt_in_flag(data), "1");
+// A helper that installs the hook and then fails for real: the filter, the
+// terminate handler and abort() each leave one report and end the process as
+// it would have ended; without the opt-in nothing is stored.
+TEST(WindowsCrashHook, EachFailureLeavesOneReportAndEndsAsBefore) {
+  const std::string access_violation = "ended with exit code " + std::to_string(0xC0000005u);
+  const std::string aborted = "ended with exit code 3";
+  struct Case {
+    const char* mode;
+    std::string end;
+    std::string description;
+  };
+  const Case cases[] = {
+      {"null", access_violation,
+       "unhandled exception 0xc0000005 (access violation) at address 0x0"},
+      {"thread-null", access_violation,
+       "unhandled exception 0xc0000005 (access violation) at address 0x0"},
+      {"chained", access_violation,
+       "unhandled exception 0xc0000005 (access violation) at address 0x0"},
+      {"throw", aborted, "uncaught exception std::runtime_error:\nscript library went away"},
+      {"abort", aborted, "fatal signal SIGABRT"},
+  };
+  for (const auto& c : cases) {
+    for (const bool opted_in : {true, false}) {
+      SCOPED_TRACE(std::string(c.mode) + (opted_in ? " opted in" : " not opted in"));
+      TempDir dir;
+      const auto data = dir / "data";
+      fs::create_directories(data);
+      if (opted_in) put_file(crash::opt_in_flag(data), "1");
 
-  const auto end = shell::run_program(CRASH_CHILD_PATH, {data.string(), "null"});
-  ASSERT_TRUE(end.has_value());
-  EXPECT_EQ(*end, "ended with exit code " + std::to_string(0xC0000005u));
-  const auto reports = crash::list_crash_reports(data);
-  ASSERT_EQ(reports.size(), 1u);
-  const auto text = read_file(reports[0]);
-  const std::string head =
-      "Stelvane Prompter 1.1.0\nSystem: windows x86_64\nKind: crash\n\n"
-      "unhandled exception 0xc0000005 (access violation) at address 0x0\n\nBacktrace:\n";
-  EXPECT_EQ(text.substr(0, head.size()), head);
-  EXPECT_NE(text.find("crash_child.exe+0x"), std::string::npos) << text;
-  EXPECT_EQ(folder_names(crash::reports_folder(data)).size(), 1u);  // no scratch file left
+      EXPECT_EQ(shell::run_program(CRASH_CHILD_PATH, {data.string(), c.mode}), c.end);
+      if (std::string_view(c.mode) == "chained") {
+        EXPECT_TRUE(fs::exists(data / "earlier-handler-ran"));
+      }
+      if (!opted_in) {
+        EXPECT_FALSE(fs::exists(crash::reports_folder(data)));
+        continue;
+      }
+      const auto reports = crash::list_crash_reports(data);
+      ASSERT_EQ(reports.size(), 1u);
+      const auto text = read_file(reports[0]);
+      const std::string head = "Stelvane Prompter 1.1.0\nSystem: windows x86_64\nKind: crash\n\n" +
+                               c.description + "\n\nBacktrace:\n";
+      EXPECT_EQ(text.substr(0, head.size()), head);
+      EXPECT_NE(text.find("crash_child.exe+0x"), std::string::npos) << text;
+      EXPECT_EQ(folder_names(crash::reports_folder(data)).size(), 1u);  // no scratch file left
+    }
+  }
 }
 
 // The runner's profile name holds a space ("Stelvane Tester").
