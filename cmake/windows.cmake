@@ -52,8 +52,8 @@ target_compile_definitions(
                      SQLITE_ENABLE_FTS4 SQLITE_ENABLE_FTS5 SQLITE_ENABLE_MATH_FUNCTIONS)
 add_library(SQLite::SQLite3 ALIAS sp_sqlite3)
 
-set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
-add_subdirectory(/usr/src/googletest/googletest ${sp_third_party}/googletest EXCLUDE_FROM_ALL)  # GTest::gtest_main
+# Debian's GoogleTest sources; they define GTest::gtest_main.
+add_subdirectory(/usr/src/googletest/googletest ${sp_third_party}/googletest EXCLUDE_FROM_ALL)
 
 # Each test program runs under Wine in a prefix of its own build, bounded in time.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/cmake/windows/run-under-wine.sh)
