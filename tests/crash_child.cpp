@@ -1,9 +1,13 @@
 // Installs the crash hook over a data folder and then fails in the way its
 // second argument names, so tests can look at what a real crash leaves:
 //   crash_child <data-folder> null|thread-null|throw|throw-long|abort|chained
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
+#endif
 
 #include <cstddef>
 #include <cstdlib>
@@ -20,6 +24,19 @@ namespace {
 const char* g_marker_path = nullptr;
 
 // A handler that was there before the hook; it must still run after it.
+#ifdef _WIN32
+LONG WINAPI earlier_handler(EXCEPTION_POINTERS*) {
+  const HANDLE file = CreateFileA(g_marker_path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    DWORD written = 0;
+    WriteFile(file, "earlier handler ran\n", 20, &written, nullptr);
+    CloseHandle(file);
+  }
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+void install_earlier_handler() { SetUnhandledExceptionFilter(earlier_handler); }
+#else
 void earlier_handler(int signal) {
   const int fd = ::open(g_marker_path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd >= 0) {
@@ -28,6 +45,8 @@ void earlier_handler(int signal) {
   }
   ::signal(signal, SIG_DFL);
 }
+void install_earlier_handler() { ::signal(SIGSEGV, earlier_handler); }
+#endif
 
 int* volatile g_nowhere = nullptr;
 
@@ -62,7 +81,7 @@ int main(int argc, char** argv) {
 
   const std::string marker = folder + "/earlier-handler-ran";
   g_marker_path = marker.c_str();
-  if (mode == "chained") ::signal(SIGSEGV, earlier_handler);
+  if (mode == "chained") install_earlier_handler();
 
   crash::install_hook(crash::Settings{folder, {"Stelvane Prompter", "1.1.0"}});
 

@@ -1,9 +1,11 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <filesystem>
@@ -35,8 +37,14 @@ void next_millisecond() { std::this_thread::sleep_for(std::chrono::milliseconds(
 
 const crash::Product kProduct{"Stelvane Prompter", "1.1.0"};
 
+#ifdef _WIN32
+#define SP_SYSTEM "windows x86_64"
+#else
+#define SP_SYSTEM "linux x86_64"
+#endif
+
 const std::string kInterfaceHeader =
-    "Stelvane Prompter 1.1.0\nSystem: linux x86_64\nKind: interface error\n\n";
+    "Stelvane Prompter 1.1.0\nSystem: " SP_SYSTEM "\nKind: interface error\n\n";
 
 }  // namespace
 
@@ -44,7 +52,7 @@ TEST(CrashReport, HeaderNamesVersionSystemAndKind) {
   EXPECT_EQ(crash::report_header({"Stelvane Prompter", "1.1.0"}, "interface error"),
             kInterfaceHeader);
   EXPECT_EQ(crash::report_header({"Stelvane Prompter", ""}, "crash"),
-            "Stelvane Prompter ?\nSystem: linux x86_64\nKind: crash\n\n");
+            "Stelvane Prompter ?\nSystem: " SP_SYSTEM "\nKind: crash\n\n");
 }
 
 TEST(CrashReport, CapCutsAtACharacterBoundary) {
@@ -104,7 +112,12 @@ TEST(CrashReport, ListKeepsOnlyLowerCaseTxtNamesInOrder) {
   EXPECT_TRUE(crash::list_crash_reports(data.path()).empty());  // no folder yet
   const auto folder = crash::reports_folder(data.path());
   fs::create_directories(folder);
-  for (const char* name : {"1700000000002.txt", "notes.TXT", ".txt", "1700000000001.txt",
+#ifdef _WIN32
+  const char* upper_case = "other.TXT";  // names differing only in case are one file there
+#else
+  const char* upper_case = "notes.TXT";
+#endif
+  for (const char* name : {"1700000000002.txt", upper_case, ".txt", "1700000000001.txt",
                            "a.txt.bak", "1700000000003.tx", "notes.txt", "1700000000000.md"}) {
     put_file(folder / name, "x");
   }
@@ -112,6 +125,9 @@ TEST(CrashReport, ListKeepsOnlyLowerCaseTxtNamesInOrder) {
             (std::vector<std::string>{"1700000000001.txt", "1700000000002.txt", "notes.txt"}));
 }
 
+// Child processes under resource limits and fatal signals are POSIX; the
+// Windows hook has its own test (windows_test).
+#ifndef _WIN32
 // A disk that fills up mid-report (here: a file size limit, which fails the
 // write the same way) must leave no report behind that a later start offers.
 TEST(CrashReport, AWriteThatFailsLeavesNoReport) {
@@ -136,6 +152,8 @@ TEST(CrashReport, AWriteThatFailsLeavesNoReport) {
     EXPECT_TRUE(fs::is_empty(crash::reports_folder(data.path())));
   }
 }
+
+#endif
 
 TEST(CrashReport, AnEmptyFileIsNoReport) {
   TempDir data;
@@ -306,6 +324,7 @@ TEST_F(CrashCommands, WriteFailuresAnswerTheSystemText) {
 }
 
 // --- The hook, in a real process that really crashes ------------------------
+#ifndef _WIN32
 
 namespace {
 
@@ -426,3 +445,4 @@ TEST(CrashHook, KeepsTheFiveNewestAndCapsTheSize) {
   EXPECT_EQ(newest.substr(12'000), "\n\xE2\x80\xA6(cut)");
   EXPECT_TRUE(fs::exists(crash::reports_folder(data) / "keep.TXT"));
 }
+#endif

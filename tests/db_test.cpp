@@ -675,7 +675,7 @@ TEST_F(DbTest, RefusedSqlLeavesTheLibraryAndOtherFilesAlone) {
   // Nothing was written beside the library, and it loads as it was.
   std::vector<std::string> entries;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    entries.push_back(fs::relative(entry.path(), root).string());
+    entries.push_back(fs::relative(entry.path(), root).generic_string());
   }
   std::sort(entries.begin(), entries.end());
   EXPECT_EQ(entries,

@@ -1,9 +1,13 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cstdlib>
@@ -38,7 +42,7 @@ std::vector<std::string> folder_names(const fs::path& folder) {
 }
 
 // Bytes in the files of a folder; the files may come and go while it counts.
-std::uintmax_t bytes_in(const fs::path& folder) {
+[[maybe_unused]] std::uintmax_t bytes_in(const fs::path& folder) {
   std::uintmax_t total = 0;
   std::error_code error;
   for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
@@ -126,6 +130,9 @@ TEST(WriteFileAtomically, RefusesAPathHoldingANul) {
   EXPECT_EQ(folder_names(dir.path()), std::vector<std::string>{"Talk"});
 }
 
+// Permission bits, symbolic links, killed child processes and advisory
+// locks are POSIX; windows_test covers the Windows writer.
+#ifndef _WIN32
 TEST(WriteFileAtomically, ReplacingKeepsThePermissionBits) {
   TempDir dir;
   for (const fs::perms mode :
@@ -182,6 +189,8 @@ TEST(WriteFileAtomically, ThroughASymbolicLinkReplacesTheFileItNames) {
 
 // "Talk.txt" and "Talk.md" share their scratch name; the pool writes both at
 // once when the interface saves them together.
+#endif
+
 TEST(WriteFileAtomically, SimultaneousWritesSharingAScratchNameEachLandWhole) {
   TempDir dir;
   const std::string text(1 << 20, 't');
@@ -203,6 +212,7 @@ TEST(WriteFileAtomically, SimultaneousWritesSharingAScratchNameEachLandWhole) {
 // Each kill waits until the folder has grown by a random point of its own
 // slice of the contents, wherever the writer puts them, so the kills spread
 // from the first bytes to the flush and rename.
+#ifndef _WIN32
 TEST(WriteFileAtomically, KilledWriterLeavesTargetOldOrComplete) {
   TempDir dir;
   const auto target = dir / "big.txt";
@@ -291,6 +301,8 @@ TEST(RemoveStaleTemporaries, RemovesOnlyMarkedScratchFilesNoWriterHolds) {
 
 // The finished file does not carry the scratch mark: a user's export named
 // "x.svp-tmp" is no scratch file afterwards.
+#endif
+
 TEST(RemoveStaleTemporaries, KeepsAFileWrittenUnderTheScratchExtension) {
   TempDir dir;
   ASSERT_FALSE(base::write_file_atomically(dir / "export.svp-tmp", "kept"));
@@ -470,9 +482,14 @@ TEST_F(ExportCommands, ExportScriptsAnswersTheCount) {
 
 TEST_F(ExportCommands, EveryWriteClearsTheScratchFilesLeftInItsFolder) {
   const auto leave_scratch = [](const fs::path& path) {
+#ifdef _WIN32
+    put_file(path, "");
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN);  // the writer's mark there
+#else
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     base::mark_scratch(fd);
     ::close(fd);
+#endif
   };
   const auto dir = dir_.path().string();
   const std::pair<const char*, Json> writes[] = {

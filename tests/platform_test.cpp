@@ -13,8 +13,17 @@ namespace {
 
 using Cosine = double (*)(double);
 
+// A system library that exports cos(), and this test's own file name.
+#ifdef _WIN32
+constexpr const char* kMathLibrary = "msvcrt.dll";
+constexpr const char* kThisProgram = "platform_test.exe";
+#else
+constexpr const char* kMathLibrary = "libm.so.6";
+constexpr const char* kThisProgram = "platform_test";
+#endif
+
 shell::NativeLibrary open_libm() {
-  auto opened = shell::NativeLibrary::open("libm.so.6");
+  auto opened = shell::NativeLibrary::open(kMathLibrary);
   EXPECT_TRUE(opened.ok()) << opened.error();
   return std::move(opened.value());
 }
@@ -53,6 +62,8 @@ TEST(NativeLibrary, FailuresNameTheFileOrTheFunction) {
   EXPECT_TRUE(absent.error().starts_with("no_such_function: ")) << absent.error();
 }
 
+// The Windows data folder is covered by windows_test.
+#ifndef _WIN32
 TEST(Paths, DataFolderFollowsTheBaseDirectoryRule) {
   // HOME first: the platform reads it once.
   ::setenv("HOME", "/home/tester", 1);
@@ -77,11 +88,12 @@ TEST(Paths, DataFolderFollowsTheBaseDirectoryRule) {
         << "XDG_DATA_HOME=" << c.data_home.value_or("(unset)");
   }
 }
+#endif
 
 TEST(Process, ExecutablePathIsThisTestProgram) {
   const auto executable = shell::executable_path();
   ASSERT_TRUE(executable);
-  EXPECT_EQ(executable->filename(), "platform_test");
+  EXPECT_EQ(executable->filename(), kThisProgram);
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 
 namespace base {
 
+// The extension of the scratch files (".svp-tmp").
+inline constexpr std::string_view kScratchExtension = ".svp-tmp";
+
 // The sibling a user file is written to before it replaces the target:
 // the extension becomes "svp-tmp" ("Talk.txt" and "Talk" give "Talk.svp-tmp").
 std::filesystem::path temporary_sibling(const std::filesystem::path& target);
@@ -37,10 +40,12 @@ std::error_code write_file_atomically(const std::filesystem::path& target,
 // Failures are ignored.
 void remove_stale_temporaries(const std::filesystem::path& folder);
 
+#ifndef _WIN32
 // Put on and take off the scratch mark (an extended attribute) of an open
 // file. Failures are ignored: unmarked scratch files are merely never cleaned
 // up. Async-signal-safe, so the crash hook marks its scratch file too.
 void mark_scratch(int fd);
 void unmark_scratch(int fd);
+#endif
 
 }  // namespace base

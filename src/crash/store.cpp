@@ -4,7 +4,6 @@
 #include <chrono>
 
 #include "base/atomic_write.h"
-#include "base/fd.h"
 
 namespace crash {
 namespace {
@@ -107,7 +106,8 @@ std::vector<std::filesystem::path> list_crash_reports(const std::filesystem::pat
   if (error) return reports;
   for (; entries != std::filesystem::directory_iterator(); entries.increment(error)) {
     if (error) break;
-    if (!is_report_name(entries->path().filename().native())) continue;
+    const auto name = entries->path().filename().u8string();
+    if (!is_report_name({reinterpret_cast<const char*>(name.data()), name.size()})) continue;
     // An empty file is no report (one an older version left when the disk was full).
     std::error_code unreadable;
     if (entries->file_size(unreadable) == 0 || unreadable) continue;

@@ -1,13 +1,14 @@
 #include "export/export_name.h"
 
-#include <unicode/locid.h>
 #include <unicode/uchar.h>
-#include <unicode/unistr.h>
+#include <unicode/ustring.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <array>
 #include <vector>
 
+// Only ICU's C interface: on Windows it is the one the system's icu.dll offers.
 namespace file_export {
 namespace {
 
@@ -16,26 +17,68 @@ constexpr std::u32string_view kForbidden = U"\"*/:<>?\\|";
 constexpr std::array<std::string_view, 22> kDeviceNames = {
     "CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7",
     "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
+constexpr UChar32 kReplacement = 0xFFFD;
 
+// Ill-formed UTF-8 reads as U+FFFD, one per maximal ill-formed part.
 std::u32string code_points(std::string_view utf8) {
-  const auto text = icu::UnicodeString::fromUTF8(
-      icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
   std::u32string out;
-  out.reserve(static_cast<std::size_t>(text.length()));
-  for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1))
-    out.push_back(static_cast<char32_t>(text.char32At(i)));
+  out.reserve(utf8.size());
+  const auto length = static_cast<int32_t>(utf8.size());
+  for (int32_t i = 0; i < length;) {
+    UChar32 c = 0;
+    U8_NEXT(utf8.data(), i, length, c);
+    out.push_back(static_cast<char32_t>(c < 0 ? kReplacement : c));
+  }
   return out;
 }
 
-icu::UnicodeString unicode(const std::u32string& cps) {
-  return icu::UnicodeString::fromUTF32(reinterpret_cast<const UChar32*>(cps.data()),
-                                       static_cast<int32_t>(cps.size()));
-}
-
-std::string utf8(const icu::UnicodeString& text) {
+std::string utf8(const std::u32string& cps) {
   std::string out;
-  text.toUTF8String(out);
+  for (const char32_t c : cps) {
+    std::array<char, U8_MAX_LENGTH> bytes{};
+    int32_t size = 0;
+    U8_APPEND_UNSAFE(bytes.data(), size, static_cast<UChar32>(c));
+    out.append(bytes.data(), static_cast<std::size_t>(size));
+  }
   return out;
+}
+
+std::u16string utf16(std::string_view utf8) {
+  std::u16string out(utf8.size() + 1, u'\0');  // UTF-16 never needs more units than UTF-8 bytes
+  int32_t length = 0;
+  UErrorCode status = U_ZERO_ERROR;
+  u_strFromUTF8WithSub(out.data(), static_cast<int32_t>(out.size()), &length, utf8.data(),
+                       static_cast<int32_t>(utf8.size()), kReplacement, nullptr, &status);
+  out.resize(U_SUCCESS(status) ? static_cast<std::size_t>(length) : 0);
+  return out;
+}
+
+std::string utf8(const std::u16string& text) {
+  std::string out(text.size() * 3 + 1, '\0');
+  int32_t length = 0;
+  UErrorCode status = U_ZERO_ERROR;
+  u_strToUTF8WithSub(out.data(), static_cast<int32_t>(out.size()), &length, text.data(),
+                     static_cast<int32_t>(text.size()), kReplacement, nullptr, &status);
+  out.resize(U_SUCCESS(status) ? static_cast<std::size_t>(length) : 0);
+  return out;
+}
+
+using CaseMapping = int32_t (*)(UChar*, int32_t, const UChar*, int32_t, const char*, UErrorCode*);
+
+// Full case mapping in the root locale; the result may be longer than the input.
+std::u16string map_case(const std::u16string& text, CaseMapping mapping) {
+  std::u16string out(text.size() + 16, u'\0');
+  for (;;) {
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length = mapping(out.data(), static_cast<int32_t>(out.size()), text.data(),
+                                   static_cast<int32_t>(text.size()), "", &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+      out.resize(static_cast<std::size_t>(length));
+      continue;
+    }
+    out.resize(U_SUCCESS(status) ? static_cast<std::size_t>(length) : 0);
+    return out;
+  }
 }
 
 bool is_white_space(char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)); }
@@ -70,11 +113,9 @@ void drop_trailing_dots_and_trim(std::u32string& text) {
   text.erase(text.begin(), first);
 }
 
-bool is_device_name(const icu::UnicodeString& name) {
-  auto upper = name;
-  upper.toUpper(icu::Locale::getRoot());
-  const int32_t dot = upper.indexOf(u'.');
-  const auto stem = utf8(dot < 0 ? upper : upper.tempSubString(0, dot));
+bool is_device_name(const std::u32string& name) {
+  const auto upper = map_case(utf16(utf8(name)), u_strToUpper);
+  const auto stem = utf8(upper.substr(0, upper.find(u'.')));
   return std::find(kDeviceNames.begin(), kDeviceNames.end(), stem) != kDeviceNames.end();
 }
 
@@ -88,15 +129,9 @@ std::string sanitize_export_name(std::string_view title) {
   drop_trailing_dots_and_trim(text);
   if (text.empty()) return "Untitled";
 
-  const auto name = unicode(text);
-  return is_device_name(name) ? "_" + utf8(name) : utf8(name);
+  return is_device_name(text) ? "_" + utf8(text) : utf8(text);
 }
 
-std::string lower_case(std::string_view text) {
-  auto unicode_text = icu::UnicodeString::fromUTF8(
-      icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-  unicode_text.toLower(icu::Locale::getRoot());
-  return utf8(unicode_text);
-}
+std::string lower_case(std::string_view text) { return utf8(map_case(utf16(text), u_strToLower)); }
 
 }  // namespace file_export

@@ -6,10 +6,10 @@
 
 namespace shell {
 
-// One running instance per user session: a lock file plus a local socket in
-// the user's runtime folder. The first instance holds the lock and listens;
-// a later one finds the lock taken, sends a notice through the socket and
-// ends.
+// One running instance per user session. Linux: a lock file plus a local
+// socket in the user's runtime folder; Windows: a named mutex plus a message
+// to a message-only window. The first instance holds the lock and listens; a
+// later one finds the lock taken, sends a notice and ends.
 class SingleInstance {
  public:
   enum class Outcome { First, AlreadyRunning, Failed };

@@ -31,12 +31,15 @@ bool ascii(const std::string& text) {
 }  // namespace
 
 base::Result<NativeLibrary> NativeLibrary::open(const std::filesystem::path& file) {
-  // Dependencies are searched beside the library first; no error dialog may
-  // interrupt the user while it loads.
+  // Dependencies are searched beside the library first (the loader allows
+  // that only for a full path; a bare name is a system library); no error
+  // dialog may interrupt the user while it loads.
+  const DWORD search = file.is_absolute()
+                           ? LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS
+                           : LOAD_LIBRARY_SEARCH_DEFAULT_DIRS;
   DWORD previous = 0;
   SetThreadErrorMode(SEM_FAILCRITICALERRORS, &previous);
-  HMODULE handle = LoadLibraryExW(
-      file.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+  HMODULE handle = LoadLibraryExW(file.c_str(), nullptr, search);
   const DWORD code = GetLastError();
   SetThreadErrorMode(previous, nullptr);
   if (!handle) return base::Error{utf8(file) + ": " + system_error_text(code)};

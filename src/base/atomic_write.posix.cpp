@@ -1,0 +1,135 @@
+#include "base/atomic_write.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <mutex>
+#include <optional>
+
+#include "base/fd.h"
+
+namespace base {
+namespace {
+
+// Marks a scratch file while it is being written, so that clean-up removes
+// only files this program left and never a user's file that happens to end
+// in ".svp-tmp". A file system without extended attributes leaves scratch
+// files unmarked: they are then kept, as before.
+constexpr const char* kScratchMark = "user.stelvane-prompter.scratch";
+// As many links as the system itself follows before it gives up (ELOOP).
+constexpr int kMaxLinkHops = 40;
+
+std::error_code system_error(int code) { return {code, std::system_category()}; }
+
+// Targets that differ only in their extension share one scratch file ("Talk.txt"
+// and "Talk.md" both go through "Talk.svp-tmp"), and the pool may write both at
+// once: within this process, one write (or clean-up) at a time.
+std::mutex g_writing;
+
+// The rename is only durable once the folder entry is on disk too. The file
+// already holds the new contents, so a folder that cannot be flushed (some
+// file systems refuse) does not make the write a failure.
+void flush_folder_of(const std::filesystem::path& target) {
+  const auto folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+  const UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.valid()) ::fsync(fd.get());
+}
+
+// The file a path finally names once symbolic links are followed (the path
+// itself when it is no link, or names nothing yet). A link may point at a
+// file that does not exist: writing through it creates that file.
+std::error_code follow_links(const std::filesystem::path& target, std::filesystem::path& file) {
+  file = target;
+  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+    struct stat status {};
+    if (::lstat(file.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return {};
+    std::error_code error;
+    const auto link = std::filesystem::read_symlink(file, error);
+    if (error) return error;
+    file = link.is_absolute() ? link : file.parent_path() / link;
+  }
+  return system_error(ELOOP);
+}
+
+// The permission bits the new file takes over from the one it replaces.
+std::optional<mode_t> existing_mode(const std::filesystem::path& file) {
+  struct stat status {};
+  if (::stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  return status.st_mode & 07777;
+}
+
+std::error_code write_and_rename(const std::filesystem::path& target, std::string_view contents,
+                                 Existing existing) {
+  std::filesystem::path file = target;
+  std::optional<mode_t> mode;
+  if (existing == Existing::replace) {
+    if (const auto error = follow_links(target, file)) return error;
+    mode = existing_mode(file);
+  }
+  const auto temporary = temporary_sibling(file);
+  // O_NOFOLLOW: a link planted at the scratch name must not steer the write elsewhere.
+  UniqueFd fd(
+      ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (!fd.valid()) return system_error(errno);
+  // Held while the bytes go out (the long part): tells remove_stale_temporaries
+  // of another process that this file is alive. Within this process g_writing
+  // already keeps the two apart.
+  ::flock(fd.get(), LOCK_EX | LOCK_NB);
+  mark_scratch(fd.get());
+
+  const auto fail = [&](int code) {
+    fd.reset();
+    ::unlink(temporary.c_str());
+    return system_error(code);
+  };
+  if (mode && ::fchmod(fd.get(), *mode) != 0) return fail(errno);
+  if (const int code = write_all(fd.get(), contents.data(), contents.size())) return fail(code);
+  if (::fsync(fd.get()) != 0) return fail(errno);
+  unmark_scratch(fd.get());  // the mark must not travel with the finished file
+  if (const int code = fd.close()) return fail(code);
+  const unsigned flags = existing == Existing::keep ? RENAME_NOREPLACE : 0;
+  if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, file.c_str(), flags) != 0)
+    return fail(errno);
+  flush_folder_of(file);
+  return {};
+}
+
+}  // namespace
+
+void mark_scratch(int fd) { ::fsetxattr(fd, kScratchMark, "1", 1, 0); }
+void unmark_scratch(int fd) { ::fremovexattr(fd, kScratchMark); }
+
+std::error_code write_file_atomically(const std::filesystem::path& target,
+                                      std::string_view contents, Existing existing) {
+  if (holds_nul(target)) return system_error(EINVAL);
+  if (target.empty()) return system_error(ENOENT);
+  const auto name = target.filename();
+  if (name.empty() || name == "." || name == "..") return system_error(EISDIR);
+
+  const std::lock_guard lock(g_writing);
+  return write_and_rename(target, contents, existing);
+}
+
+void remove_stale_temporaries(const std::filesystem::path& folder) {
+  if (holds_nul(folder)) return;
+  const std::lock_guard lock(g_writing);
+  std::error_code error;
+  std::filesystem::directory_iterator entries(folder.empty() ? "." : folder, error);
+  for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+    const auto& path = entries->path();
+    if (!path.filename().native().ends_with(kScratchExtension)) continue;
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat status {};
+    if (!fd.valid() || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
+    if (::fgetxattr(fd.get(), kScratchMark, nullptr, 0) < 0) continue;  // not one of ours
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;            // a writer is at work
+    ::unlink(path.c_str());
+  }
+}
+
+}  // namespace base
