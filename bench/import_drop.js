@@ -29,18 +29,24 @@ async function pdfBase64() {
   return Buffer.from(await document.save()).toString('base64');
 }
 
-// Builds the file in the page (before the meter starts), drops it on the
-// list, and answers once the toast names the import: how long it took and
-// the longest gap between frames meanwhile.
+// Builds the file in the page once (before the meter starts; the second run
+// drops the same file again), drops it on the list, and answers once the
+// toast names the import: how long it took and the longest gap between
+// frames meanwhile.
 const DROP_AND_MEASURE = `
   const [name, pdf, textBytes] = arguments;
   const done = arguments[arguments.length - 1];
-  let content;
-  if (pdf !== null) content = Uint8Array.from(atob(pdf), (char) => char.charCodeAt(0));
-  else {
-    const line = 'Buenos días a todos, gracias por venir. Today we talk about the plan for next year.\\n';
-    content = new TextEncoder().encode(line.repeat(Math.floor(textBytes / new TextEncoder().encode(line).length)));
-  }
+  const build = () => {
+    if (pdf !== null) return Uint8Array.from(atob(pdf), (char) => char.charCodeAt(0));
+    // Repeated as bytes, so no 50 MB string sits in the page's heap.
+    const line = new TextEncoder().encode('Buenos días a todos, gracias por venir. Today we talk about the plan for next year.\\n');
+    const bytes = new Uint8Array(textBytes - (textBytes % line.length));
+    for (let at = 0; at < bytes.length; at += line.length) bytes.set(line, at);
+    return bytes;
+  };
+  window.__files ??= {};
+  window.__files[name] ??= new File([build()], name);
+  const file = window.__files[name];
   // The command channel's longest hold of the page, and the message's size.
   if (window.__channel === undefined) {
     let requestStart = 0;
@@ -51,7 +57,6 @@ const DROP_AND_MEASURE = `
     });
   }
   window.__channel = { took: 0, chars: 0 };
-  const file = new File([content], name);
   const data = new DataTransfer();
   data.items.add(file);
   const before = document.querySelector('.toast');
