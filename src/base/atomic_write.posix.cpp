@@ -8,9 +8,9 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <mutex>
 #include <optional>
 
+#include "base/atomic_write_platform.h"
 #include "base/fd.h"
 
 namespace base {
@@ -25,11 +25,6 @@ constexpr const char* kScratchMark = "user.stelvane-prompter.scratch";
 constexpr int kMaxLinkHops = 40;
 
 std::error_code system_error(int code) { return {code, std::system_category()}; }
-
-// Targets that differ only in their extension share one scratch file ("Talk.txt"
-// and "Talk.md" both go through "Talk.svp-tmp"), and the pool may write both at
-// once: within this process, one write (or clean-up) at a time.
-std::mutex g_writing;
 
 // The rename is only durable once the folder entry is on disk too. The file
 // already holds the new contents, so a folder that cannot be flushed (some
@@ -63,6 +58,8 @@ std::optional<mode_t> existing_mode(const std::filesystem::path& file) {
   return status.st_mode & 07777;
 }
 
+}  // namespace
+
 std::error_code write_and_rename(const std::filesystem::path& target, std::string_view contents,
                                  Existing existing) {
   std::filesystem::path file = target;
@@ -77,8 +74,8 @@ std::error_code write_and_rename(const std::filesystem::path& target, std::strin
       ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
   if (!fd.valid()) return system_error(errno);
   // Held while the bytes go out (the long part): tells remove_stale_temporaries
-  // of another process that this file is alive. Within this process g_writing
-  // already keeps the two apart.
+  // of another process that this file is alive. Within this process the write
+  // lock of atomic_write.cpp already keeps the two apart.
   ::flock(fd.get(), LOCK_EX | LOCK_NB);
   mark_scratch(fd.get());
 
@@ -99,37 +96,16 @@ std::error_code write_and_rename(const std::filesystem::path& target, std::strin
   return {};
 }
 
-}  // namespace
-
 void mark_scratch(int fd) { ::fsetxattr(fd, kScratchMark, "1", 1, 0); }
 void unmark_scratch(int fd) { ::fremovexattr(fd, kScratchMark); }
 
-std::error_code write_file_atomically(const std::filesystem::path& target,
-                                      std::string_view contents, Existing existing) {
-  if (holds_nul(target)) return system_error(EINVAL);
-  if (target.empty()) return system_error(ENOENT);
-  const auto name = target.filename();
-  if (name.empty() || name == "." || name == "..") return system_error(EISDIR);
-
-  const std::lock_guard lock(g_writing);
-  return write_and_rename(target, contents, existing);
-}
-
-void remove_stale_temporaries(const std::filesystem::path& folder) {
-  if (holds_nul(folder)) return;
-  const std::lock_guard lock(g_writing);
-  std::error_code error;
-  std::filesystem::directory_iterator entries(folder.empty() ? "." : folder, error);
-  for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
-    const auto& path = entries->path();
-    if (!path.filename().native().ends_with(kScratchExtension)) continue;
-    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat status {};
-    if (!fd.valid() || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
-    if (::fgetxattr(fd.get(), kScratchMark, nullptr, 0) < 0) continue;  // not one of ours
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;            // a writer is at work
-    ::unlink(path.c_str());
-  }
+void remove_if_stale_scratch(const std::filesystem::path& path) {
+  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat status {};
+  if (!fd.valid() || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return;
+  if (::fgetxattr(fd.get(), kScratchMark, nullptr, 0) < 0) return;  // not one of ours
+  if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return;            // a writer is at work
+  ::unlink(path.c_str());
 }
 
 }  // namespace base

@@ -3,8 +3,9 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <mutex>
 #include <utility>
+
+#include "base/atomic_write_platform.h"
 
 namespace base {
 namespace {
@@ -14,10 +15,6 @@ namespace {
 // scratch file is created and taken off before it replaces the target, so the
 // finished file never carries it.
 constexpr DWORD kScratchMark = FILE_ATTRIBUTE_HIDDEN;
-
-// Targets that differ only in their extension share one scratch file, and the
-// pool may write both at once: within this process, one write at a time.
-std::mutex g_writing;
 
 class UniqueHandle {
  public:
@@ -107,6 +104,8 @@ std::error_code put_in_place(const std::filesystem::path& temporary,
   return last_error();
 }
 
+}  // namespace
+
 std::error_code write_and_rename(const std::filesystem::path& target, std::string_view contents,
                                  Existing existing) {
   if (is_folder(target)) return std::make_error_code(std::errc::is_a_directory);
@@ -131,35 +130,13 @@ std::error_code write_and_rename(const std::filesystem::path& target, std::strin
   return {};
 }
 
-}  // namespace
-
-std::error_code write_file_atomically(const std::filesystem::path& target,
-                                      std::string_view contents, Existing existing) {
-  if (holds_nul(target)) return std::make_error_code(std::errc::invalid_argument);
-  if (target.empty()) return std::make_error_code(std::errc::no_such_file_or_directory);
-  const auto name = target.filename();
-  if (name.empty() || name == "." || name == "..") {
-    return std::make_error_code(std::errc::is_a_directory);
-  }
-  const std::lock_guard lock(g_writing);
-  return write_and_rename(target, contents, existing);
-}
-
-void remove_stale_temporaries(const std::filesystem::path& folder) {
-  if (holds_nul(folder)) return;
-  const std::lock_guard lock(g_writing);
-  std::error_code error;
-  std::filesystem::directory_iterator entries(folder.empty() ? "." : folder, error);
-  for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
-    const auto& path = entries->path();
-    if (!path.filename().u8string().ends_with(u8".svp-tmp")) continue;
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) continue;
-    const DWORD not_a_plain_file = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
-    if ((attributes & not_a_plain_file) || !(attributes & kScratchMark)) continue;
-    // Fails while a writer still holds the file open (it shares nothing).
-    DeleteFileW(path.c_str());
-  }
+void remove_if_stale_scratch(const std::filesystem::path& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return;
+  const DWORD not_a_plain_file = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+  if ((attributes & not_a_plain_file) || !(attributes & kScratchMark)) return;
+  // Fails while a writer still holds the file open (it shares nothing).
+  DeleteFileW(path.c_str());
 }
 
 }  // namespace base

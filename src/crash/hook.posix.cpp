@@ -1,6 +1,5 @@
 #include "crash/hook.h"
 
-#include <cxxabi.h>
 #include <dirent.h>
 #include <execinfo.h>
 #include <fcntl.h>
@@ -24,6 +23,7 @@
 #include "base/atomic_write.h"
 #include "base/fd.h"
 #include "crash/store.h"
+#include "crash/uncaught.h"
 
 // Everything a signal handler touches is prepared at install time in fixed
 // buffers; the handler itself only calls async-signal-safe functions
@@ -236,27 +236,6 @@ void on_fatal_signal(int signal, siginfo_t* info, void*) {
   ::sigaction(signal, &g_state.previous[signal_slot(signal)], nullptr);
   if (info == nullptr || info->si_code <= 0 || signal == SIGABRT) ::raise(signal);
   errno = saved_errno;
-}
-
-std::string demangled(const std::type_info* type) {
-  if (type == nullptr) return "of unknown type";
-  int status = 0;
-  const std::unique_ptr<char, decltype(&std::free)> name(
-      abi::__cxa_demangle(type->name(), nullptr, nullptr, &status), &std::free);
-  return status == 0 && name ? name.get() : type->name();
-}
-
-std::string describe_uncaught_exception() {
-  const auto current = std::current_exception();
-  if (!current) return "terminate called without an active exception";
-  const auto type = demangled(abi::__cxa_current_exception_type());
-  try {
-    std::rethrow_exception(current);
-  } catch (const std::exception& error) {
-    return "uncaught exception " + type + ":\n" + error.what();
-  } catch (...) {
-    return "uncaught exception " + type;
-  }
 }
 
 [[noreturn]] void on_terminate() {

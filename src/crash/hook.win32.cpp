@@ -1,6 +1,5 @@
 #include <windows.h>
 // After windows.h, which it needs.
-#include <cxxabi.h>
 #include <dbghelp.h>
 
 #include <array>
@@ -16,6 +15,7 @@
 
 #include "crash/hook.h"
 #include "crash/store.h"
+#include "crash/uncaught.h"
 
 // A failure may leave the heap broken: everything the report needs is
 // prepared at install time in fixed buffers, and the report is put together
@@ -262,27 +262,6 @@ void on_abort(int signal) {
   if (claim_report()) write_report_from_here("fatal signal SIGABRT");
   std::signal(signal, g_state.previous_abort);
   std::raise(signal);
-}
-
-std::string demangled(const std::type_info* type) {
-  if (type == nullptr) return "of unknown type";
-  int status = 0;
-  const std::unique_ptr<char, decltype(&std::free)> name(
-      abi::__cxa_demangle(type->name(), nullptr, nullptr, &status), &std::free);
-  return status == 0 && name ? name.get() : type->name();
-}
-
-std::string describe_uncaught_exception() {
-  const auto current = std::current_exception();
-  if (!current) return "terminate called without an active exception";
-  const auto type = demangled(abi::__cxa_current_exception_type());
-  try {
-    std::rethrow_exception(current);
-  } catch (const std::exception& error) {
-    return "uncaught exception " + type + ":\n" + error.what();
-  } catch (...) {
-    return "uncaught exception " + type;
-  }
 }
 
 [[noreturn]] void on_terminate() {
