@@ -22,6 +22,7 @@
 
 #include "base/atomic_write.h"
 #include "base/fd.h"
+#include "crash/number_text.h"
 #include "crash/store.h"
 #include "crash/uncaught.h"
 
@@ -75,20 +76,6 @@ std::atomic<bool> g_installed{false};
 std::atomic<bool> g_reported{false};
 
 static_assert(std::atomic<bool>::is_always_lock_free);
-
-// Decimal or hexadecimal digits of a number, by hand (no printf in handlers).
-struct NumberText {
-  std::array<char, 24> digits{};
-  std::size_t start = digits.size();
-
-  NumberText(std::uint64_t value, unsigned base) {
-    do {
-      digits[--start] = "0123456789abcdef"[value % base];
-      value /= base;
-    } while (value != 0);
-  }
-  std::string_view view() const { return {digits.data() + start, digits.size() - start}; }
-};
 
 std::uint64_t now_milliseconds() {
   timespec now{};

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "crash/hook.h"
+#include "crash/number_text.h"
 #include "crash/store.h"
 #include "crash/uncaught.h"
 
@@ -63,19 +64,6 @@ std::atomic<bool> g_installed{false};
 std::atomic<bool> g_reported{false};
 
 bool claim_report() { return !g_reported.exchange(true); }
-
-struct NumberText {
-  std::array<char, 24> digits{};
-  std::size_t start = digits.size();
-
-  NumberText(std::uint64_t value, unsigned base) {
-    do {
-      digits[--start] = "0123456789abcdef"[value % base];
-      value /= base;
-    } while (value != 0);
-  }
-  std::string_view view() const { return {digits.data() + start, digits.size() - start}; }
-};
 
 std::uint64_t now_milliseconds() {
   FILETIME now{};
