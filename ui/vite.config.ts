@@ -12,6 +12,8 @@ export default defineConfig({
     __SP_LIBRARY_DATABASE__: JSON.stringify(LIBRARY_DATABASE),
     __SP_REPOSITORY_URL__: JSON.stringify(REPOSITORY_URL),
   },
+  // Workers are modules: the PDF worker loads pdf.js in chunks of its own.
+  worker: { format: 'es' },
   build: {
     outDir: 'dist',
     emptyOutDir: true,

@@ -1,13 +1,46 @@
 /**
- * PDF files through pdf.js, loaded on the first PDF import. It parses in its
- * own worker, a script bundled with the interface and served from the
- * application's origin.
+ * PDF files through pdf.js, loaded on the first PDF import. In the web view
+ * all of it, pdf.js' own code included, runs in a worker of ours
+ * (pdfWorker.ts), so a PDF neither loads nor parses on the window's thread;
+ * where there are no workers (the unit tests under Node) it runs in place.
  */
 import { joinPages, pageText, type PdfTextItem } from './pdfText';
 
 type PdfJs = typeof import('pdfjs-dist/legacy/build/pdf.mjs');
 
 let loading: Promise<PdfJs> | null = null;
+
+/** The text of every page, pages separated by a blank line. */
+export function pdfToText(bytes: Uint8Array): Promise<string> {
+  return typeof Worker === 'undefined' ? pdfToTextHere(bytes) : pdfToTextInWorker(bytes);
+}
+
+/** What pdfWorker.ts answers: the text, or why there is none. */
+export type PdfWorkerAnswer = { kind: 'pdf-text'; text: string } | { kind: 'pdf-text'; failure: string };
+
+function isPdfWorkerAnswer(data: unknown): data is PdfWorkerAnswer {
+  return typeof data === 'object' && data !== null && (data as { kind?: unknown }).kind === 'pdf-text';
+}
+
+/** Answers the worker's text or its failure; the worker ends with the answer. */
+function pdfToTextInWorker(bytes: Uint8Array): Promise<string> {
+  return new Promise((resolve, reject) => {
+    const worker = new Worker(new URL('./pdfWorker.ts', import.meta.url), { type: 'module' });
+    worker.onmessage = (event: MessageEvent<PdfWorkerAnswer | unknown>) => {
+      // pdf.js, loaded in the worker, announces itself on the same channel.
+      if (!isPdfWorkerAnswer(event.data)) return;
+      worker.terminate();
+      if ('text' in event.data) resolve(event.data.text);
+      else reject(new Error(event.data.failure));
+    };
+    worker.onerror = (event) => {
+      worker.terminate();
+      reject(new Error(`the PDF worker failed: ${event.message}`));
+    };
+    const copy = bytes.slice();
+    worker.postMessage(copy, [copy.buffer]);
+  });
+}
 
 /**
  * pdf.js reads a page's text with `for await` over a ReadableStream, which
@@ -37,14 +70,10 @@ export function makeStreamsIterable(prototype: ReadableStream<unknown> = Readabl
 function loadPdfJs(): Promise<PdfJs> {
   loading ??= (async () => {
     makeStreamsIterable();
-    const pdfjs = await import('pdfjs-dist/legacy/build/pdf.mjs');
-    // Outside a browser (the unit tests under Node) pdf.js runs its own
-    // in-process worker; in the web view it must be given the bundled one.
-    if (typeof Worker !== 'undefined' && pdfjs.GlobalWorkerOptions.workerSrc === '') {
-      const worker = await import('pdfjs-dist/legacy/build/pdf.worker.min.mjs?url');
-      pdfjs.GlobalWorkerOptions.workerSrc = worker.default;
-    }
-    return pdfjs;
+    // pdf.js' parser in this same thread: no second worker to start.
+    const parser = await import('pdfjs-dist/legacy/build/pdf.worker.mjs');
+    Object.assign(globalThis, { pdfjsWorker: parser });
+    return import('pdfjs-dist/legacy/build/pdf.mjs');
   })().catch((failure: unknown) => {
     loading = null;
     throw failure;
@@ -52,8 +81,8 @@ function loadPdfJs(): Promise<PdfJs> {
   return loading;
 }
 
-/** The text of every page, pages separated by a blank line. */
-export async function pdfToText(bytes: Uint8Array): Promise<string> {
+/** `pdfToText` on this thread. */
+export async function pdfToTextHere(bytes: Uint8Array): Promise<string> {
   const pdfjs = await loadPdfJs();
   // pdf.js takes ownership of the buffer it is given; hand it a copy.
   const document = await pdfjs.getDocument({ data: bytes.slice(), isEvalSupported: false }).promise;
