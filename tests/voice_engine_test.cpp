@@ -250,7 +250,9 @@ std::string recognise_file(Recogniser& recogniser, const Wav& wav) {
   }
   const std::vector<std::int16_t> silence(wav.rate, 0);  // a pause ends the last utterance
   for (std::size_t at = 0; at < silence.size(); at += chunk) {
-    add(Engine::recognise(recogniser, std::span(silence).subspan(at, chunk)));
+    // A rate that 20 does not divide (eSpeak's 22,050 Hz) leaves a short last chunk.
+    add(Engine::recognise(recogniser,
+                          std::span(silence).subspan(at, std::min(chunk, silence.size() - at))));
   }
   return heard;
 }
