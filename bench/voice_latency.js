@@ -9,7 +9,7 @@ import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 
 import { makeProfile } from '../e2e/harness.js';
-import { By, Key, chord, execute, press, row, startLibrary, until } from '../e2e/library.js';
+import { By, Key, chord, storeScriptWithPreset, press, row, startLibrary, until } from '../e2e/library.js';
 import { VOICE_DATA, startVirtualMic } from '../e2e/virtual_mic.js';
 
 const READING =
@@ -58,13 +58,7 @@ async function measure(env, wav, wordEnds) {
   const app = await startLibrary(profile, { 'ui.language': 'en', 'prompter.appearance': appearance });
   try {
     const { driver } = app;
-    const now = Date.now();
-    await execute(
-      app,
-      'INSERT INTO scripts (id, title, body, preset_json, search_text, created_at, updated_at, opened_at) VALUES ($1, $2, $3, $4, $3, $5, $5, $5)',
-      [SCRIPT_ID, 'Latency', READING, JSON.stringify({ mode: 'voice' }), now],
-    );
-    await driver.navigate().refresh();
+    await storeScriptWithPreset(app, { id: SCRIPT_ID, title: 'Latency', body: READING, preset: { mode: 'voice' } });
     await (await row(driver, 'Latency')).click();
     await chord(driver, [Key.CONTROL], Key.ENTER);
     await driver.wait(until.elementLocated(By.css('.prompter-layer .prompter-text [data-w]')), 10000);

@@ -51,6 +51,19 @@ export function longScriptBody(chars) {
   return sections.join('').slice(0, chars);
 }
 
+/**
+ * Stores a script with its reading preset, opened just now, and reloads the
+ * document so the library shows it.
+ */
+export async function storeScriptWithPreset(app, { id, title, body, preset }) {
+  await execute(
+    app,
+    'INSERT INTO scripts (id, title, body, preset_json, search_text, created_at, updated_at, opened_at) VALUES ($1, $2, $3, $4, $3, $5, $5, $5)',
+    [id, title, body, JSON.stringify(preset), Date.now()],
+  );
+  await app.driver.navigate().refresh();
+}
+
 /** Runs SQL on the library behind the interface's back (a read-only sqlite3 reads it after). */
 export async function execute(app, query, values = []) {
   const answer = await app.invoke('sql:execute', { db: 'sqlite:stelvane-prompter.db', query, values });

@@ -11,7 +11,7 @@ import { setTimeout as sleep } from 'node:timers/promises';
 process.env.SP_E2E_SCREEN = '2560x1440x24';
 
 const { makeProfile, requestClose } = await import('./harness.js');
-const { By, Key, chord, execute, press, query, row, startLibrary, until } = await import('./library.js');
+const { By, Key, chord, storeScriptWithPreset, press, query, row, startLibrary, until } = await import('./library.js');
 
 const TIMEOUT = { timeout: 180000 };
 const SCRIPT_ID = '30000000-0000-4000-8000-000000000001';
@@ -31,13 +31,7 @@ function run(program, args, env) {
 async function startWithScript(profile, { insert = true } = {}) {
   const app = await startLibrary(profile, SETTINGS);
   if (insert) {
-    const now = Date.now();
-    await execute(
-      app,
-      'INSERT INTO scripts (id, title, body, preset_json, search_text, created_at, updated_at, opened_at) VALUES ($1, $2, $3, $4, $3, $5, $5, $5)',
-      [SCRIPT_ID, 'Overlay test', BODY, JSON.stringify(PRESET), now],
-    );
-    await app.driver.navigate().refresh();
+    await storeScriptWithPreset(app, { id: SCRIPT_ID, title: 'Overlay test', body: BODY, preset: PRESET });
   }
   await (await row(app.driver, 'Overlay test')).click();
   return app;

@@ -11,7 +11,7 @@ import { setTimeout as sleep } from 'node:timers/promises';
 process.env.SP_E2E_SCREEN = '2560x1440x24';
 
 const { makeProfile } = await import('./harness.js');
-const { By, Key, chord, execute, row, startLibrary, until } = await import('./library.js');
+const { By, Key, chord, storeScriptWithPreset, row, startLibrary, until } = await import('./library.js');
 
 const out = path.resolve(process.argv[2] ?? 'screenshots');
 const SCRIPT_ID = '10000000-0000-4000-8000-000000000001';
@@ -34,13 +34,7 @@ async function shoot(theme, language) {
   });
   try {
     const { driver } = app;
-    const now = Date.now();
-    await execute(
-      app,
-      'INSERT INTO scripts (id, title, body, preset_json, search_text, created_at, updated_at, opened_at) VALUES ($1, $2, $3, $4, $3, $5, $5, $5)',
-      [SCRIPT_ID, 'All-hands', BODIES[language], JSON.stringify({ fontSize: 40, mode: 'steady' }), now],
-    );
-    await driver.navigate().refresh();
+    await storeScriptWithPreset(app, { id: SCRIPT_ID, title: 'All-hands', body: BODIES[language], preset: { fontSize: 40, mode: 'steady' } });
     await (await row(driver, 'All-hands')).click();
     const main = await driver.getWindowHandle();
     await chord(driver, [Key.CONTROL, Key.SHIFT], Key.ENTER);

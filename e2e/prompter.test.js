@@ -11,7 +11,7 @@ import os from 'node:os';
 import path from 'node:path';
 
 import { makeProfile } from './harness.js';
-import { By, Key, until, chord, execute, press, row, startLibrary } from './library.js';
+import { By, Key, until, chord, storeScriptWithPreset, press, row, startLibrary } from './library.js';
 import { VOICE_DATA, startVirtualMic } from './virtual_mic.js';
 
 const TIMEOUT = { timeout: 180000 };
@@ -25,13 +25,7 @@ async function withPrompter(body, preset, fn, { appearance = APPEARANCE, env = {
   Object.assign(profile.env, env);
   const app = await startLibrary(profile, { 'ui.language': 'en', 'prompter.appearance': appearance });
   try {
-    const now = Date.now();
-    await execute(
-      app,
-      'INSERT INTO scripts (id, title, body, preset_json, search_text, created_at, updated_at, opened_at) VALUES ($1, $2, $3, $4, $3, $5, $5, $5)',
-      [SCRIPT_ID, 'Prompter test', body, JSON.stringify(preset), now],
-    );
-    await app.driver.navigate().refresh();
+    await storeScriptWithPreset(app, { id: SCRIPT_ID, title: 'Prompter test', body, preset });
     const { driver } = app;
     await (await row(driver, 'Prompter test')).click();
     await chord(driver, [Key.CONTROL], Key.ENTER);
