@@ -44,6 +44,8 @@ target_link_libraries(sp_voice
   PUBLIC sp_voice_text sp_ipc sp_platform
   PRIVATE PkgConfig::PORTAUDIO ${sp_audio_system_libraries} sp_pocketsphinx PkgConfig::SAMPLERATE PkgConfig::SPEEXDSP sp_warnings)
 
+# On Windows voice_audio_test skips its real capture (a PulseAudio virtual microphone).
+sp_add_test(voice_audio_test ${PROJECT_SOURCE_DIR}/tests/voice_audio_test.cpp LIBS sp_voice)
 sp_add_test(voice_noise_test ${PROJECT_SOURCE_DIR}/tests/voice_noise_test.cpp LIBS sp_voice)
 sp_add_bench(voice_noise_bench ${PROJECT_SOURCE_DIR}/bench/voice_noise_bench.cpp LIBS sp_voice)
 if(WIN32)
@@ -67,6 +69,5 @@ endif()
 # driven through POSIX shell scripts and processes: Linux only so far.
 if(NOT WIN32)
   sp_add_test(voice_engine_test ${PROJECT_SOURCE_DIR}/tests/voice_engine_test.cpp LIBS sp_voice)
-  sp_add_test(voice_audio_test ${PROJECT_SOURCE_DIR}/tests/voice_audio_test.cpp LIBS sp_voice)
   sp_add_test(voice_service_test ${PROJECT_SOURCE_DIR}/tests/voice_service_test.cpp LIBS sp_voice)
 endif()
