@@ -200,6 +200,12 @@ TEST(ChunkQueue, EmptyQueueTimesOut) {
       queue.receive_for(std::chrono::milliseconds(20))));
 }
 
+#ifdef _WIN32
+TEST(RealCaptureSlow, NeedsThePulseAudioVirtualMicrophone) {
+  GTEST_SKIP() << "real capture is tested from a PulseAudio virtual microphone, which Windows "
+                  "has not (voice_windows_test covers WASAPI)";
+}
+#else
 // Real audio: Festival speech played by paplay into a PulseAudio null sink,
 // captured through PortAudio and ALSA's pulse plugin.
 class RealCaptureSlow : public ::testing::Test {
@@ -305,6 +311,7 @@ TEST(VirtualMicSlow, TheSoundServerEndsWhenTheTestProcessIsKilled) {
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);  // the killed process could not remove it
 }
+#endif
 
 }  // namespace
 }  // namespace voice

@@ -3,6 +3,7 @@
 #include <portaudio.h>
 
 #ifdef _WIN32
+#include <pthread.h>  // std::thread runs on winpthreads here
 #include <windows.h>
 #else
 #include <alsa/asoundlib.h>
@@ -15,6 +16,12 @@
 #include <cstdio>
 #include <future>
 #include <mutex>
+
+#ifdef _WIN32
+// In kernel32 since Windows 10 1607; the toolchain's headers do not declare it.
+extern "C" __declspec(dllimport) HRESULT WINAPI
+    SetThreadDescription(HANDLE thread, PCWSTR description);
+#endif
 
 namespace voice {
 
@@ -142,15 +149,37 @@ struct StreamClose {
 };
 using Stream = std::unique_ptr<PaStream, StreamClose>;
 
+// The microphones offered: on Windows those of WASAPI, the interface of its
+// own sound engine (older ones would list each microphone again); elsewhere
+// those of every host API built in.
+bool offered_input(const PaDeviceInfo* info) {
+  if (!info || !info->name || info->maxInputChannels <= 0) return false;
+#ifdef _WIN32
+  return info->hostApi == Pa_HostApiTypeIdToHostApiIndex(paWASAPI);
+#else
+  return true;
+#endif
+}
+
+PaDeviceIndex default_input() {
+#ifdef _WIN32
+  const PaHostApiIndex wasapi = Pa_HostApiTypeIdToHostApiIndex(paWASAPI);
+  const PaHostApiInfo* api = wasapi < 0 ? nullptr : Pa_GetHostApiInfo(wasapi);
+  return api ? api->defaultInputDevice : paNoDevice;
+#else
+  return Pa_GetDefaultInputDevice();
+#endif
+}
+
 PaDeviceIndex choose_device(const std::optional<std::string>& name) {
   if (name) {
     const PaDeviceIndex count = Pa_GetDeviceCount();
     for (PaDeviceIndex i = 0; i < count; ++i) {
       const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
-      if (info && info->name && info->maxInputChannels > 0 && *name == info->name) return i;
+      if (offered_input(info) && *name == info->name) return i;
     }
   }
-  return Pa_GetDefaultInputDevice();  // also when the named device is gone
+  return default_input();  // also when the named device is gone
 }
 
 // What the stream's callbacks reach; lives on the "mic" thread's stack
@@ -244,7 +273,7 @@ std::vector<AudioDevice> list_devices() {
   PortAudioSession session;
   if (!session.ok()) return {};
   std::string default_name;
-  if (const PaDeviceIndex d = Pa_GetDefaultInputDevice(); d != paNoDevice) {
+  if (const PaDeviceIndex d = default_input(); d != paNoDevice) {
     if (const PaDeviceInfo* info = Pa_GetDeviceInfo(d); info && info->name)
       default_name = info->name;
   }
@@ -252,7 +281,7 @@ std::vector<AudioDevice> list_devices() {
   const PaDeviceIndex count = Pa_GetDeviceCount();
   for (PaDeviceIndex i = 0; i < count; ++i) {
     const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
-    if (!info || !info->name || info->maxInputChannels <= 0) continue;
+    if (!offered_input(info)) continue;
     devices.push_back(
         {info->name, info->name, !default_name.empty() && default_name == info->name});
   }
@@ -293,7 +322,8 @@ Capture::~Capture() {
 void name_thread(std::thread& thread, const char* name) {
 #ifdef _WIN32
   const std::string narrow(name);
-  SetThreadDescription(thread.native_handle(), std::wstring(narrow.begin(), narrow.end()).c_str());
+  SetThreadDescription(pthread_gethandle(thread.native_handle()),
+                       std::wstring(narrow.begin(), narrow.end()).c_str());
 #else
   pthread_setname_np(thread.native_handle(), name);
 #endif

@@ -2,8 +2,10 @@
 // Shared by the voice tests: the repository's paths, scratch folders and
 // readings synthesised by Festival (tests/voice_data/say.sh) or, in Spanish,
 // eSpeak NG (say_es.py).
+#ifndef _WIN32
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +14,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+
+#include "support/files.h"
 
 namespace voice_test {
 
@@ -22,6 +26,10 @@ inline std::filesystem::path source_dir() {
 
 inline std::filesystem::path resources() { return source_dir() / "resources"; }
 
+#ifdef _WIN32
+// No mkdtemp there: the core tests' own fresh folder.
+using ScratchDir = test_support::TempDir;
+#else
 // A fresh folder under the system's temporary folder, removed with the object.
 class ScratchDir {
  public:
@@ -40,6 +48,7 @@ class ScratchDir {
  private:
   std::filesystem::path path_;
 };
+#endif
 
 // Lays out a resource folder in `into` whose English speech model is the
 // real one with `damaged` (a file of its acoustic model) cut to half its
@@ -92,6 +101,7 @@ inline std::vector<SpokenWord> say(const std::string& text, const std::filesyste
   return words;
 }
 
+#ifndef _WIN32
 // The private PulseAudio server of virtual_mic.sh, pointed at by this
 // process's environment so PortAudio (ALSA's pulse plugin) captures from it.
 // The server holds the read end of a pipe whose write end only this object
@@ -152,5 +162,6 @@ class VirtualMic {
   int lifeline_ = -1;
   bool ready_ = false;
 };
+#endif
 
 }  // namespace voice_test
