@@ -1,5 +1,6 @@
 #include "voice/spanish_phones.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "voice/utf8.h"
@@ -186,6 +187,25 @@ std::vector<std::string> spanish_phones(std::string_view word) {
   std::string distincion = Speller(letters, Sibilant::th).phones();
   if (distincion == seseo) return {std::move(seseo)};
   return {std::move(seseo), std::move(distincion)};
+}
+
+std::vector<std::string> spanish_pronunciations(std::string_view word) {
+  auto pronunciations = spanish_phones(word);
+  if (pronunciations.empty()) return pronunciations;
+  std::string closer_e;
+  bool any_e = false;
+  std::size_t at = 0;
+  const std::string& first = pronunciations.front();
+  while (at < first.size()) {
+    const std::size_t end = std::min(first.find(' ', at), first.size());
+    const std::string_view phone(first.data() + at, end - at);
+    if (!closer_e.empty()) closer_e += ' ';
+    any_e = any_e || phone == "EH";
+    closer_e += phone == "EH" ? "EY" : phone;
+    at = end + 1;
+  }
+  if (any_e) pronunciations.push_back(std::move(closer_e));
+  return pronunciations;
 }
 
 }  // namespace voice

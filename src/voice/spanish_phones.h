@@ -16,4 +16,9 @@ namespace voice {
 // words; characters outside the Spanish alphabet are passed over.
 std::vector<std::string> spanish_phones(std::string_view word);
 
+// What the recogniser listens for: spanish_phones, and the first of them again
+// with every plain e as EY. The Spanish e lies between the model's EH and EY,
+// and eSpeak's and many speakers' sit nearer EY.
+std::vector<std::string> spanish_pronunciations(std::string_view word);
+
 }  // namespace voice

@@ -29,10 +29,17 @@ constexpr double back_per_word = 0.5;  // ... and per word further back
 // script two or three sentences on.
 constexpr std::size_t reach_ahead = 20;
 
+// Silence between words is free in the word loop. Along the script it costs:
+// free, the decoder passes off a stretch of speech the English model hears
+// poorly as silence and takes up the reading again further on, where its
+// words sound closer.
+constexpr float free_silence = 1.0f;
+constexpr float script_order_silence = 0.005f;
+
 bool stopped(const StopFlag& stop) { return stop.load(std::memory_order_relaxed); }
 
-Fsg with_silence(Fsg fsg) {
-  fsg_model_add_silence(fsg.get(), "<sil>", -1, 1.0f);
+Fsg with_silence(Fsg fsg, float probability) {
+  fsg_model_add_silence(fsg.get(), "<sil>", -1, probability);
   return fsg;
 }
 
@@ -51,7 +58,7 @@ Fsg word_loop_grammar(logmath_s* lmath, const std::vector<std::string>& words,
     fsg_model_trans_add(fsg.get(), 0, 0, logp, fsg_model_word_add(fsg.get(), word.c_str()));
   }
   fsg_model_null_trans_add(fsg.get(), 0, 1, 0);
-  return with_silence(std::move(fsg));
+  return with_silence(std::move(fsg), free_silence);
 }
 
 // State 0 starts every utterance; state i + 1 follows word i; the last state ends it.
@@ -85,7 +92,7 @@ Fsg script_order_grammar(logmath_s* lmath, const std::vector<std::string>& readi
     fsg_model_null_trans_add(fsg.get(), after, count + 1, 0);
   }
   fsg_model_null_trans_add(fsg.get(), 0, count + 1, 0);
-  return with_silence(std::move(fsg));
+  return with_silence(std::move(fsg), script_order_silence);
 }
 
 bool WindowGrammar::set_for_next_utterance(ps_decoder_s* ps) {
