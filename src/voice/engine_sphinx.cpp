@@ -34,6 +34,8 @@ constexpr std::size_t max_window_utterance = std::size_t{5} * 16000;
 // the reader's new place (a reader pauses that long between sentences).
 constexpr int utterance_pause = 50;
 constexpr int window_utterance_pause = 15;
+// Words a partial path may start past the reader's place before anything has been heard.
+constexpr std::size_t first_words_ahead = 2;
 
 // Every word with its pronunciations: "word" and its alternates "word(2)", ...
 using Pronunciations = std::unordered_map<std::string, std::vector<std::string>>;
@@ -166,12 +168,27 @@ class SphinxRecogniser final : public Recogniser {
       in_utterance_ = false;
       speech_samples_ = 0;
       was_speaking_ = false;
-      return {hypothesis(), true};
+      std::string heard = hypothesis();
+      heard_any_ = heard_any_ || !heard.empty();
+      return {std::move(heard), true};
     }
-    return {speaking ? hypothesis() : std::string(), false};
+    if (!speaking) return {};
+    std::string partial = hypothesis();
+    if (guessing_ahead(partial)) return {};
+    return {std::move(partial), false};
   }
 
  private:
+  // Until the first words are heard the reader is at the place the run
+  // started from; the decoder's early partial paths along the script jump
+  // about, and one entered further on than a missed word or two is a guess
+  // that would pull the text ahead. Its final hypothesis still counts.
+  bool guessing_ahead(std::string_view partial) const {
+    if (!window_ || heard_any_) return false;
+    const auto ahead = window_->entered_ahead(partial);
+    return ahead && *ahead > first_words_ahead;
+  }
+
   std::string hypothesis() {
     const char* hyp = ps_get_hyp(decoder_.get(), nullptr);
     return hyp ? hyp : "";
@@ -184,6 +201,7 @@ class SphinxRecogniser final : public Recogniser {
   bool in_utterance_ = false;
   bool was_speaking_ = false;
   std::size_t speech_samples_ = 0;
+  bool heard_any_ = false;  // a final hypothesis of this run had words
 };
 
 // How the decoder listens: for the script's own language's model (a word loop)

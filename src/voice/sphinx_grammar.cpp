@@ -117,7 +117,21 @@ bool WindowGrammar::set_for_next_utterance(ps_decoder_s* ps) {
   second_name_ = !second_name_;
   set_ = expected_;
   any_set_ = true;
+  words_in_use_ = std::move(words);
+  next_in_use_ = next;
   return true;
+}
+
+std::optional<std::size_t> WindowGrammar::entered_ahead(std::string_view hypothesis) const {
+  const auto first = hypothesis.substr(0, hypothesis.find(' '));
+  if (first.empty()) return std::nullopt;
+  std::optional<std::size_t> nearest;
+  for (std::size_t i = 0; i < words_in_use_.size(); ++i) {
+    if (words_in_use_[i] != first) continue;
+    const std::size_t ahead = i > next_in_use_ ? i - next_in_use_ : 0;
+    if (!nearest || ahead < *nearest) nearest = ahead;
+  }
+  return nearest;
 }
 
 }  // namespace voice
