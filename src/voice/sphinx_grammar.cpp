@@ -32,9 +32,10 @@ constexpr std::size_t reach_ahead = 20;
 // Silence between words is free in the word loop. Along the script it costs:
 // free, the decoder passes off a stretch of speech the English model hears
 // poorly as silence and takes up the reading again further on, where its
-// words sound closer.
+// words sound closer. (Measured on the Spanish readings: 0.005 to 0.0001 all
+// help, 0.00001 less; 0.0005 is in the middle.)
 constexpr float free_silence = 1.0f;
-constexpr float script_order_silence = 0.005f;
+constexpr float script_order_silence = 0.0005f;
 
 bool stopped(const StopFlag& stop) { return stop.load(std::memory_order_relaxed); }
 
