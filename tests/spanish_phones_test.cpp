@@ -84,3 +84,20 @@ TEST(SpanishPhones, NothingToSayGivesNoPronunciation) {
   // Letters outside the alphabet are passed over, the rest is said.
   EXPECT_EQ(spanish_phones("l'aire"), Pronunciations{"L AY R EH"});
 }
+
+TEST(SpanishPronunciations, AddTheFirstFormWithEveryPlainEAsEYThenEveryRAsD) {
+  const struct {
+    const char* word;
+    Pronunciations phones;
+  } cases[] = {
+      {"mesa", {"M EH S AA", "M EY S AA"}},
+      {"peine", {"P EY N EH", "P EY N EY"}},  // the diphthong stays; the plain e changes
+      {"pero", {"P EH R OW", "P EY R OW", "P EY D OW"}},
+      {"perro", {"P EH R OW", "P EY R OW", "P EY D OW"}},
+      {"rojo", {"R OW HH OW", "D OW HH OW"}},              // no e: only the r form
+      {"cena", {"S EH N AA", "TH EH N AA", "S EY N AA"}},  // after both sibilants
+      {"casa", {"K AA S AA"}},                             // neither: nothing added
+      {"", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(voice::spanish_pronunciations(c.word), c.phones) << c.word;
+}

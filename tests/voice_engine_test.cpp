@@ -238,21 +238,27 @@ TEST(Engine, SphinxFolderWithoutDictionaryCannotBeLoaded) {
 }
 
 // Feeds a WAV file in 50 ms chunks at its own rate; the final texts joined.
-std::string recognise_file(Recogniser& recogniser, const Wav& wav) {
-  std::string heard;
+// Every chunk's result, 50 ms chunks, then a second of silence.
+std::vector<Recognition> recognise_chunks(Recogniser& recogniser, const Wav& wav) {
+  std::vector<Recognition> results;
   const std::size_t chunk = wav.rate / 20;
-  const auto add = [&heard](const Recognition& r) {
-    if (r.final && !r.text.empty()) heard += (heard.empty() ? "" : " ") + r.text;
-  };
   for (std::size_t at = 0; at < wav.samples.size(); at += chunk) {
     const std::size_t n = std::min(chunk, wav.samples.size() - at);
-    add(Engine::recognise(recogniser, std::span(wav.samples).subspan(at, n)));
+    results.push_back(Engine::recognise(recogniser, std::span(wav.samples).subspan(at, n)));
   }
   const std::vector<std::int16_t> silence(wav.rate, 0);  // a pause ends the last utterance
   for (std::size_t at = 0; at < silence.size(); at += chunk) {
     // A rate that 20 does not divide (eSpeak's 22,050 Hz) leaves a short last chunk.
-    add(Engine::recognise(recogniser,
-                          std::span(silence).subspan(at, std::min(chunk, silence.size() - at))));
+    results.push_back(Engine::recognise(
+        recogniser, std::span(silence).subspan(at, std::min(chunk, silence.size() - at))));
+  }
+  return results;
+}
+
+std::string recognise_file(Recogniser& recogniser, const Wav& wav) {
+  std::string heard;
+  for (const auto& r : recognise_chunks(recogniser, wav)) {
+    if (r.final && !r.text.empty()) heard += (heard.empty() ? "" : " ") + r.text;
   }
   return heard;
 }
@@ -326,6 +332,39 @@ TEST(SphinxProviderSlow, RecognisesSpanishSpeechThroughTheEnglishModel) {
   auto untold = new_recogniser();
   ASSERT_TRUE(untold.ok()) << untold.error();
   EXPECT_EQ(recognise_file(*untold.value(), wav.value()), "");
+}
+
+// The reader is expected at the start of a sentence but reads the next one:
+// before the first words are heard, partial paths entered that far ahead are
+// held back (early ones jump about the script), while the utterance's final
+// hypothesis still names what was read.
+TEST(SphinxProviderSlow, SpanishPartialsEnteredFarAheadWaitForTheFirstWords) {
+  ScratchDir dir;
+  const std::string text = "El agua del río subió veinticinco centímetros en una sola noche";
+  ASSERT_FALSE(voice_test::say(text, dir.path() / "r.wav", voice_test::Voice::spanish).empty());
+  auto wav = read_wav(dir.path() / "r.wav");
+  ASSERT_TRUE(wav.ok()) << wav.error();
+
+  Engine engine(voice_test::resources());
+  auto model = engine.model_for(Language::es);
+  ASSERT_TRUE(model.ok()) << model.error();
+  // No word of the first sentence is said in the second.
+  std::vector<ScriptWord> script;
+  std::istringstream in("Hoy llueve mucho sobre los campos. " + text);
+  for (std::string w; in >> w;) script.push_back({w, Language::es, w == "Hoy" || w == "El"});
+  const auto tokens = build_tokens(script);
+  auto recogniser = Engine::new_recogniser(*model.value(), static_cast<float>(wav.value().rate),
+                                           build_vocabulary(script).at(Language::es));
+  ASSERT_TRUE(recogniser.ok()) << recogniser.error();
+  recogniser.value()->expect({tokens.tokens, 0});
+
+  const auto results = recognise_chunks(*recogniser.value(), wav.value());
+  const auto first_words = std::find_if(results.begin(), results.end(), [](const Recognition& r) {
+    return r.final && !r.text.empty();
+  });
+  ASSERT_NE(first_words, results.end());
+  EXPECT_NE(first_words->text.find("veinticinco"), std::string::npos) << first_words->text;
+  for (auto r = results.begin(); r != first_words; ++r) EXPECT_EQ(r->text, "");
 }
 
 // Results stay short: continuous speech is cut into utterances of at most 15 s.

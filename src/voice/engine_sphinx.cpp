@@ -34,6 +34,8 @@ constexpr std::size_t max_window_utterance = std::size_t{5} * 16000;
 // the reader's new place (a reader pauses that long between sentences).
 constexpr int utterance_pause = 50;
 constexpr int window_utterance_pause = 15;
+// Words a partial path may start past the reader's place before anything has been heard.
+constexpr std::size_t first_words_ahead = 2;
 
 // Every word with its pronunciations: "word" and its alternates "word(2)", ...
 using Pronunciations = std::unordered_map<std::string, std::vector<std::string>>;
@@ -166,12 +168,27 @@ class SphinxRecogniser final : public Recogniser {
       in_utterance_ = false;
       speech_samples_ = 0;
       was_speaking_ = false;
-      return {hypothesis(), true};
+      std::string heard = hypothesis();
+      heard_any_ = heard_any_ || !heard.empty();
+      return {std::move(heard), true};
     }
-    return {speaking ? hypothesis() : std::string(), false};
+    if (!speaking) return {};
+    std::string partial = hypothesis();
+    if (guessing_ahead(partial)) return {};
+    return {std::move(partial), false};
   }
 
  private:
+  // Until the first words are heard the reader is at the place the run
+  // started from; the decoder's early partial paths along the script jump
+  // about, and one entered further on than a missed word or two is a guess
+  // that would pull the text ahead. Its final hypothesis still counts.
+  bool guessing_ahead(std::string_view partial) const {
+    if (!window_ || heard_any_) return false;
+    const auto ahead = window_->entered_ahead(partial);
+    return ahead && *ahead > first_words_ahead;
+  }
+
   std::string hypothesis() {
     const char* hyp = ps_get_hyp(decoder_.get(), nullptr);
     return hyp ? hyp : "";
@@ -184,18 +201,32 @@ class SphinxRecogniser final : public Recogniser {
   bool in_utterance_ = false;
   bool was_speaking_ = false;
   std::size_t speech_samples_ = 0;
+  bool heard_any_ = false;  // a final hypothesis of this run had words
 };
 
-Decoder new_decoder(const std::filesystem::path& acoustic, int pause_frames = utterance_pause) {
-  silence_library_log();
-  const std::string hmm = acoustic.string();
+// How the decoder listens: for the script's own language's model (a word loop)
+// or along the script through a model of another language (a window grammar).
+struct Listening {
+  int pause_frames = utterance_pause;
   // Words come in at a probability of 0.005 rather than the library's 0.65:
-  // every script word is in the grammar, so a noisy room otherwise comes out
+  // every script word is in the word loop, so a noisy room otherwise comes out
   // as a stream of short ones ("a", "who", "on") between the words really
   // read, which breaks them up for the aligner. Quiet readings follow as before.
-  const std::string pause = std::to_string(pause_frames);
+  const char* word_insertion = "0.005";
+};
+
+// Along the script the grammar's order already keeps stray words out, and the
+// English model hears Spanish words too poorly to pay 0.005 for each: the
+// decoder then drops whole stretches of the reading (worst Spanish reading
+// 40 % within two words, against 76 % at the library's 0.65).
+constexpr Listening along_script{window_utterance_pause, "0.65"};
+
+Decoder new_decoder(const std::filesystem::path& acoustic, const Listening& listening = {}) {
+  silence_library_log();
+  const std::string hmm = acoustic.string();
+  const std::string pause = std::to_string(listening.pause_frames);
   cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-vad_postspeech",
-                                 pause.c_str(), "-wip", "0.005", nullptr);
+                                 pause.c_str(), "-wip", listening.word_insertion, nullptr);
   if (!config) return nullptr;
   Decoder decoder(ps_init(config));
   cmd_ln_free_r(config);  // the decoder keeps its own reference
@@ -242,7 +273,7 @@ class SphinxModel final : public Model {
                                                      const Vocabulary& vocabulary,
                                                      const StopFlag& stop) const override {
     const bool in_window = shape_ == GrammarShape::window_order;
-    Decoder decoder = new_decoder(acoustic_, in_window ? window_utterance_pause : utterance_pause);
+    Decoder decoder = new_decoder(acoustic_, in_window ? along_script : Listening{});
     if (!decoder) return Error{"could not start speech recogniser"};
     ps_decoder_t* ps = decoder.get();
     // Words the model cannot pronounce are left out: the recogniser cannot
@@ -322,7 +353,7 @@ Result<std::shared_ptr<const Model>> load_spanish_on_sphinx(
   if (!acoustic_model_loads(english_folder))
     return Error{"could not load speech model " + english_folder.string()};
   return std::shared_ptr<const Model>(std::make_shared<SphinxModel>(
-      english_folder / "am", Pronouncer(spanish_phones), GrammarShape::window_order));
+      english_folder / "am", Pronouncer(spanish_pronunciations), GrammarShape::window_order));
 }
 
 }  // namespace voice

@@ -1,6 +1,9 @@
 #include "voice/spanish_phones.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 
 #include "voice/utf8.h"
 
@@ -177,6 +180,27 @@ class Speller {
   std::string out_;
 };
 
+// `phones` with each phone found in `replacements` swapped for its partner.
+std::string with_phones_replaced(
+    std::string_view phones,
+    std::initializer_list<std::pair<std::string_view, std::string_view>> replacements) {
+  std::string out;
+  for (std::size_t at = 0; at < phones.size();) {
+    const std::size_t end = std::min(phones.find(' ', at), phones.size());
+    std::string_view phone = phones.substr(at, end - at);
+    for (const auto& [from, to] : replacements) {
+      if (phone == from) {
+        phone = to;
+        break;
+      }
+    }
+    if (!out.empty()) out += ' ';
+    out += phone;
+    at = end + 1;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::vector<std::string> spanish_phones(std::string_view word) {
@@ -186,6 +210,19 @@ std::vector<std::string> spanish_phones(std::string_view word) {
   std::string distincion = Speller(letters, Sibilant::th).phones();
   if (distincion == seseo) return {std::move(seseo)};
   return {std::move(seseo), std::move(distincion)};
+}
+
+std::vector<std::string> spanish_pronunciations(std::string_view word) {
+  auto pronunciations = spanish_phones(word);
+  if (pronunciations.empty()) return pronunciations;
+  const std::string first = pronunciations.front();
+  const auto add = [&](std::string form) {
+    if (std::find(pronunciations.begin(), pronunciations.end(), form) == pronunciations.end())
+      pronunciations.push_back(std::move(form));
+  };
+  add(with_phones_replaced(first, {{"EH", "EY"}}));
+  add(with_phones_replaced(first, {{"EH", "EY"}, {"R", "D"}}));
+  return pronunciations;
 }
 
 }  // namespace voice

@@ -16,4 +16,11 @@ namespace voice {
 // words; characters outside the Spanish alphabet are passed over.
 std::vector<std::string> spanish_phones(std::string_view word);
 
+// What the recogniser listens for: spanish_phones, then the first of them as
+// the English model hears it best: every plain e as EY (the Spanish e lies
+// between the model's EH and EY, and eSpeak's and many speakers' sit nearer
+// EY), and that form again with every r as D (the Spanish tapped r is the
+// English flap of "ladder", which the model knows as D).
+std::vector<std::string> spanish_pronunciations(std::string_view word);
+
 }  // namespace voice

@@ -29,10 +29,18 @@ constexpr double back_per_word = 0.5;  // ... and per word further back
 // script two or three sentences on.
 constexpr std::size_t reach_ahead = 20;
 
+// Silence between words is free in the word loop. Along the script it costs:
+// free, the decoder passes off a stretch of speech the English model hears
+// poorly as silence and takes up the reading again further on, where its
+// words sound closer. (Measured on the Spanish readings: 0.005 to 0.0001 all
+// help, 0.00001 less; 0.0005 is in the middle.)
+constexpr float free_silence = 1.0f;
+constexpr float script_order_silence = 0.0005f;
+
 bool stopped(const StopFlag& stop) { return stop.load(std::memory_order_relaxed); }
 
-Fsg with_silence(Fsg fsg) {
-  fsg_model_add_silence(fsg.get(), "<sil>", -1, 1.0f);
+Fsg with_silence(Fsg fsg, float probability) {
+  fsg_model_add_silence(fsg.get(), "<sil>", -1, probability);
   return fsg;
 }
 
@@ -51,7 +59,7 @@ Fsg word_loop_grammar(logmath_s* lmath, const std::vector<std::string>& words,
     fsg_model_trans_add(fsg.get(), 0, 0, logp, fsg_model_word_add(fsg.get(), word.c_str()));
   }
   fsg_model_null_trans_add(fsg.get(), 0, 1, 0);
-  return with_silence(std::move(fsg));
+  return with_silence(std::move(fsg), free_silence);
 }
 
 // State 0 starts every utterance; state i + 1 follows word i; the last state ends it.
@@ -85,7 +93,7 @@ Fsg script_order_grammar(logmath_s* lmath, const std::vector<std::string>& readi
     fsg_model_null_trans_add(fsg.get(), after, count + 1, 0);
   }
   fsg_model_null_trans_add(fsg.get(), 0, count + 1, 0);
-  return with_silence(std::move(fsg));
+  return with_silence(std::move(fsg), script_order_silence);
 }
 
 bool WindowGrammar::set_for_next_utterance(ps_decoder_s* ps) {
@@ -110,7 +118,21 @@ bool WindowGrammar::set_for_next_utterance(ps_decoder_s* ps) {
   second_name_ = !second_name_;
   set_ = expected_;
   any_set_ = true;
+  words_in_use_ = std::move(words);
+  next_in_use_ = next;
   return true;
+}
+
+std::optional<std::size_t> WindowGrammar::entered_ahead(std::string_view hypothesis) const {
+  const auto first = hypothesis.substr(0, hypothesis.find(' '));
+  if (first.empty()) return std::nullopt;
+  std::optional<std::size_t> nearest;
+  for (std::size_t i = 0; i < words_in_use_.size(); ++i) {
+    if (words_in_use_[i] != first) continue;
+    const std::size_t ahead = i > next_in_use_ ? i - next_in_use_ : 0;
+    if (!nearest || ahead < *nearest) nearest = ahead;
+  }
+  return nearest;
 }
 
 }  // namespace voice

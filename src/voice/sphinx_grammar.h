@@ -2,8 +2,10 @@
 // The two grammar shapes the PocketSphinx providers listen with, as finite
 // state grammars over words already in the decoder's dictionary.
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -50,6 +52,10 @@ class WindowGrammar {
   // no word the recogniser can say, or the decoder refused it.
   bool set_for_next_utterance(ps_decoder_s* ps);
 
+  // How many words past the next one a hypothesis of the grammar in use
+  // starts, at the nearest place its first word has; none for no words.
+  std::optional<std::size_t> entered_ahead(std::string_view hypothesis) const;
+
  private:
   std::unordered_map<std::string, std::string> said_as_;
   Expected expected_;
@@ -58,6 +64,8 @@ class WindowGrammar {
   // The new grammar gets the name the search in use does not have, so the
   // decoder never frees the search it is pointing at.
   bool second_name_ = false;
+  std::vector<std::string> words_in_use_;
+  std::size_t next_in_use_ = 0;
 };
 
 }  // namespace voice
