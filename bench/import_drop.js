@@ -4,10 +4,12 @@
 // toast that reports it, and the longest gap between animation frames while
 // it ran. Printed against the budget, never asserted.
 import { createRequire } from 'node:module';
+import { loadavg } from 'node:os';
 import path from 'node:path';
 
 import { makeProfile } from '../e2e/harness.js';
 import { startLibrary } from '../e2e/library.js';
+import { benchLaunch } from './launch.js';
 
 const ROOT = process.env.SP_ROOT ?? path.resolve(import.meta.dirname, '..');
 const { PDFDocument, StandardFonts } = createRequire(path.join(ROOT, 'ui', 'package.json'))('pdf-lib');
@@ -93,11 +95,13 @@ function report(what, run) {
 }
 
 const pdf = await pdfBase64();
+const launch = await benchLaunch();
 const profile = await makeProfile();
-const app = await startLibrary(profile, { 'ui.language': 'en' });
+await launch.raiseDisplay();
+const app = await startLibrary(profile, { 'ui.language': 'en' }, launch.options);
 try {
   await app.driver.manage().setTimeouts({ script: 120000 });
-  console.log(`import by drop in the web engine (${PDF_PAGES}-page PDF, 50 MB text)`);
+  console.log(`import by drop in the web engine (${PDF_PAGES}-page PDF, 50 MB text), ${launch.label} (load average ${loadavg().map((value) => value.toFixed(1)).join(' ')})`);
   for (const run of ['first', 'second'])
     report(`${PDF_PAGES}-page .pdf, ${run}`, await app.driver.executeAsyncScript(DROP_AND_MEASURE, 'talk.pdf', pdf, 0));
   for (const run of ['first', 'second'])
@@ -105,4 +109,5 @@ try {
 } finally {
   await app.quit();
   await profile.dispose();
+  await launch.dispose();
 }
