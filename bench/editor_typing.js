@@ -8,6 +8,7 @@ import { setTimeout as sleep } from 'node:timers/promises';
 
 import { makeProfile } from '../e2e/harness.js';
 import { By, Key, chord, execute, longScriptBody, startLibrary } from '../e2e/library.js';
+import { benchLaunch } from './launch.js';
 
 const BODY_SIZES = [20_000, 2_000_000];
 const KEYS = 150;
@@ -85,10 +86,11 @@ const searchTextOf = (title, body) => `${title}\n${body}`.normalize('NFD').repla
 // The machine is shared: each figure is printed with the load it was taken under.
 const load = () => loadavg().map((value) => value.toFixed(1)).join(' ');
 
-async function measure(chars) {
+async function measure(chars, launch) {
   const loadBefore = load();
   const profile = await makeProfile();
-  const app = await startLibrary(profile, { 'ui.language': 'en', 'ui.editorView': 'split' });
+  await launch.raiseDisplay();
+  const app = await startLibrary(profile, { 'ui.language': 'en', 'ui.editorView': 'split' }, launch.options);
   try {
     const { driver } = app;
     await execute(app, 'UPDATE scripts SET opened_at = 0');
@@ -127,7 +129,7 @@ async function measure(chars) {
 
     const p95 = percentile(times, 0.95);
     const catchUp = caughtUpAt - lastKeyAt;
-    console.log(`editor typing, ${chars.toLocaleString('en')}-character body, ${times.length} keys (load average ${loadBefore} before, ${load()} after)`);
+    console.log(`editor typing, ${chars.toLocaleString('en')}-character body, ${times.length} keys, ${launch.label} (load average ${loadBefore} before, ${load()} after)`);
     console.log(
       `  key-to-paint median ${percentile(times, 0.5).toFixed(1)} ms, 95th percentile ${p95.toFixed(1)} ms, worst ${Math.max(...times).toFixed(1)} ms (budget ${KEY_TO_PAINT_BUDGET_MS} ms for 95 %: ${p95 <= KEY_TO_PAINT_BUDGET_MS ? 'within' : 'OVER'})`,
     );
@@ -141,4 +143,9 @@ async function measure(chars) {
   }
 }
 
-for (const chars of BODY_SIZES) await measure(chars);
+const launch = await benchLaunch();
+try {
+  for (const chars of BODY_SIZES) await measure(chars, launch);
+} finally {
+  await launch.dispose();
+}

@@ -3,11 +3,14 @@
 // and a 50 MB text file (twice). For each, the time from the drop to the
 // toast that reports it, and the longest gap between animation frames while
 // it ran. Printed against the budget, never asserted.
+import { mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { createRequire } from 'node:module';
+import os, { loadavg } from 'node:os';
 import path from 'node:path';
 
 import { makeProfile } from '../e2e/harness.js';
-import { startLibrary } from '../e2e/library.js';
+import { By, startLibrary } from '../e2e/library.js';
+import { benchLaunch } from './launch.js';
 
 const ROOT = process.env.SP_ROOT ?? path.resolve(import.meta.dirname, '..');
 const { PDFDocument, StandardFonts } = createRequire(path.join(ROOT, 'ui', 'package.json'))('pdf-lib');
@@ -16,7 +19,7 @@ const FRAME_BUDGET_MS = 100;
 const PDF_PAGES = 200;
 const TEXT_BYTES = 50 * 1024 * 1024;
 
-async function pdfBase64() {
+async function pdfBytes() {
   const document = await PDFDocument.create();
   const font = await document.embedFont(StandardFonts.Helvetica);
   for (let p = 0; p < PDF_PAGES; p += 1) {
@@ -26,27 +29,27 @@ async function pdfBase64() {
       page.drawText(text, { x: 72, y: 740 - line * 15, size: 11, font });
     }
   }
-  return Buffer.from(await document.save()).toString('base64');
+  return document.save();
 }
 
-// Builds the file in the page once (before the meter starts; the second run
-// drops the same file again), drops it on the list, and answers once the
-// toast names the import: how long it took and the longest gap between
-// frames meanwhile.
+// The bench's files are put on the page as a user's dropped files are:
+// File objects backed by files on disk (WebDriver hands their paths to a
+// file input), never bytes built in the page, which the engine copies into
+// its blob store on their first read.
+const PICK_FILES = `
+  const input = document.createElement('input');
+  input.type = 'file';
+  input.multiple = true;
+  input.id = 'bench-files';
+  input.style.display = 'none';
+  document.body.append(input);`;
+
+// Drops the named file on the list and answers once the toast names the
+// import: how long it took and the longest gap between frames meanwhile.
 const DROP_AND_MEASURE = `
-  const [name, pdf, textBytes] = arguments;
+  const [name] = arguments;
   const done = arguments[arguments.length - 1];
-  const build = () => {
-    if (pdf !== null) return Uint8Array.from(atob(pdf), (char) => char.charCodeAt(0));
-    // Repeated as bytes, so no 50 MB string sits in the page's heap.
-    const line = new TextEncoder().encode('Buenos días a todos, gracias por venir. Today we talk about the plan for next year.\\n');
-    const bytes = new Uint8Array(textBytes - (textBytes % line.length));
-    for (let at = 0; at < bytes.length; at += line.length) bytes.set(line, at);
-    return bytes;
-  };
-  window.__files ??= {};
-  window.__files[name] ??= new File([build()], name);
-  const file = window.__files[name];
+  const file = [...document.getElementById('bench-files').files].find((candidate) => candidate.name === name);
   // The command channel's longest hold of the page, and the message's size.
   if (window.__channel === undefined) {
     let requestStart = 0;
@@ -64,10 +67,7 @@ const DROP_AND_MEASURE = `
     const toast = document.querySelector('.toast');
     return toast !== null && toast !== before ? toast.textContent : null;
   };
-  // A file built in the page is handed to the engine's blob store on its
-  // first read, which copies all of it; a file dropped from disk is not. That
-  // copy is made here, before the meter starts.
-  file.slice(0, 1).arrayBuffer().then(() => requestAnimationFrame((first) => {
+  requestAnimationFrame((first) => {
     let last = first;
     let longest = 0;
     const frame = (now) => {
@@ -81,7 +81,19 @@ const DROP_AND_MEASURE = `
     const target = document.querySelector('.script-list__rows');
     for (const type of ['dragenter', 'dragover', 'drop'])
       target.dispatchEvent(new DragEvent(type, { bubbles: true, cancelable: true, dataTransfer: data }));
-  }));`;
+  });`;
+
+// The two files, written where the bench can hand them to the page.
+async function writeFiles(folder) {
+  const pdfPath = path.join(folder, 'talk.pdf');
+  await writeFile(pdfPath, await pdfBytes());
+  const line = Buffer.from('Buenos días a todos, gracias por venir. Today we talk about the plan for next year.\n');
+  const text = Buffer.alloc(TEXT_BYTES - (TEXT_BYTES % line.length));
+  for (let at = 0; at < text.length; at += line.length) line.copy(text, at);
+  const textPath = path.join(folder, 'talk.txt');
+  await writeFile(textPath, text);
+  return [pdfPath, textPath];
+}
 
 function report(what, run) {
   const verdict = run.longest <= FRAME_BUDGET_MS ? 'within' : 'OVER';
@@ -92,17 +104,24 @@ function report(what, run) {
   );
 }
 
-const pdf = await pdfBase64();
+const folder = await mkdtemp(path.join(os.tmpdir(), 'sp-import-bench-'));
+const paths = await writeFiles(folder);
+const launch = await benchLaunch();
 const profile = await makeProfile();
-const app = await startLibrary(profile, { 'ui.language': 'en' });
+await launch.raiseDisplay();
+const app = await startLibrary(profile, { 'ui.language': 'en' }, launch.options);
 try {
   await app.driver.manage().setTimeouts({ script: 120000 });
-  console.log(`import by drop in the web engine (${PDF_PAGES}-page PDF, 50 MB text)`);
+  await app.driver.executeScript(PICK_FILES);
+  await (await app.driver.findElement(By.id('bench-files'))).sendKeys(paths.join('\n'));
+  console.log(`import by drop in the web engine (${PDF_PAGES}-page PDF, 50 MB text), ${launch.label} (load average ${loadavg().map((value) => value.toFixed(1)).join(' ')})`);
   for (const run of ['first', 'second'])
-    report(`${PDF_PAGES}-page .pdf, ${run}`, await app.driver.executeAsyncScript(DROP_AND_MEASURE, 'talk.pdf', pdf, 0));
+    report(`${PDF_PAGES}-page .pdf, ${run}`, await app.driver.executeAsyncScript(DROP_AND_MEASURE, 'talk.pdf'));
   for (const run of ['first', 'second'])
-    report(`50 MB .txt, ${run}`, await app.driver.executeAsyncScript(DROP_AND_MEASURE, 'talk.txt', null, TEXT_BYTES));
+    report(`50 MB .txt, ${run}`, await app.driver.executeAsyncScript(DROP_AND_MEASURE, 'talk.txt'));
 } finally {
   await app.quit();
   await profile.dispose();
+  await launch.dispose();
+  await rm(folder, { recursive: true, force: true });
 }

@@ -7,14 +7,15 @@ import type { LibraryFilter } from '../db/types';
 import { t } from '../i18n';
 import type { MessageKey } from '../i18n';
 import { detectLanguage } from '../script/language';
-import { cleanPastedText, cleanTextInSlices, SliceCleaner, type CleanedText } from './clean';
-import { blobSource, decodeText, decodeTextBytes } from './decode';
+import { cleanPastedText, cleanTextInSlices, type CleanedText } from './clean';
+import { decodeTextBytes } from './decode';
 import { docxToHtml } from './docx';
 import { htmlToScript } from './html';
 import { ACCEPTED_EXTENSIONS, fileExtension, isAcceptedExtension, MAX_IMPORT_BYTES, type AcceptedExtension } from './limits';
 import { cutToUnits } from '../script/units';
 import { markdownToScript } from './markdown';
 import { pdfToText } from './pdf';
+import { cleanedTextFile } from './textFile';
 import { titleFromFileName } from './title';
 import type { DatabaseConnection } from '../shell/database';
 
@@ -69,19 +70,6 @@ export async function importOneFile(file: File): Promise<ImportedScript> {
 async function cleanedTextOf(file: File, extension: AcceptedExtension): Promise<CleanedText> {
   if (extension === '.txt') return cleanedTextFile(file);
   return cleanTextInSlices(await textOf(new Uint8Array(await file.arrayBuffer()), extension));
-}
-
-/**
- * A plain text file read, decoded and cleaned a slice at a time, and read
- * no further than the cut limit needs (UTF-8 is still checked to the end).
- */
-async function cleanedTextFile(file: Blob): Promise<CleanedText> {
-  let cleaner = new SliceCleaner();
-  await decodeText(blobSource(file), () => {
-    cleaner = new SliceCleaner();
-    return (text) => cleaner.push(text);
-  });
-  return cleaner.finish();
 }
 
 async function textOf(bytes: Uint8Array, extension: Exclude<AcceptedExtension, '.txt'>): Promise<string> {

@@ -1,8 +1,8 @@
 // @vitest-environment jsdom
-import { cleanup, render, screen } from '@testing-library/react';
+import { act, cleanup, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it } from 'vitest';
 import { parseScript } from './markup';
-import { ScriptPreview } from './ScriptPreview';
+import { PREVIEW_BLOCKS_PER_FRAME, ScriptPreview } from './ScriptPreview';
 
 afterEach(cleanup);
 
@@ -52,5 +52,18 @@ describe('ScriptPreview', () => {
     rerender(<ScriptPreview blocks={parseScript(after)} pauseLabel={pauseLabel} />);
     const root = container.firstElementChild as HTMLElement;
     expect([...root.children].map((el) => el.textContent).join('|')).toBe(shown);
+  });
+
+  it('draws a preview of many blocks a share per frame, then follows every later change at once', async () => {
+    const total = PREVIEW_BLOCKS_PER_FRAME * 2 + 10;
+    const body = Array.from({ length: total }, (_, at) => `Line ${at + 1}.`).join('\n\n');
+    const { container, rerender } = render(<ScriptPreview blocks={parseScript(body)} pauseLabel="PAUSE" />);
+    const root = () => container.firstElementChild as HTMLElement;
+    expect(root().children).toHaveLength(PREVIEW_BLOCKS_PER_FRAME);
+    for (let frame = 0; frame < 3; frame += 1) await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
+    expect(root().children).toHaveLength(total);
+    expect(root().lastElementChild!.textContent).toBe(`Line ${total}.`);
+    rerender(<ScriptPreview blocks={parseScript(`${body}\n\nOne more.`)} pauseLabel="PAUSE" />);
+    expect(root().lastElementChild!.textContent).toBe('One more.');
   });
 });

@@ -15,7 +15,7 @@ import { openEditorSession, type SaveStatus } from './editorSession';
 import { readingTime } from './scriptFacts';
 import { findSectionHeading } from './sectionJump';
 import { TrashedBanner } from './TrashedBanner';
-import { useScriptFacts } from './useScriptFacts';
+import { parsedOnOpen, useScriptFacts } from './useScriptFacts';
 
 export interface ScriptEditorProps {
   script: ScriptRow;
@@ -44,6 +44,7 @@ export function ScriptEditor({ script }: ScriptEditorProps) {
       initial: { title: script.title, body: script.body },
       storedAt: script.updated_at,
       trashed,
+      blocksShown: parsedOnOpen(script.body),
       onStatus: setStatus,
       onSaved: () => void appStore.getState().refresh(),
     }),

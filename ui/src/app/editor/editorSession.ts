@@ -36,6 +36,8 @@ export interface EditorSessionOptions {
   storedAt?: number;
   /** A trashed script is read-only: no edits, no versions. */
   trashed: boolean;
+  /** The window shows the blocks of `initial.body` already (the default); without, the first facts carry them all. */
+  blocksShown?: boolean;
   onStatus(status: SaveStatus): void;
   /** After every successful save; not waited for. */
   onSaved(): void;
@@ -72,7 +74,12 @@ export function openEditorSession(options: EditorSessionOptions): EditorSession 
   const { db, scriptId, trashed, onStatus, onSaved } = options;
   let current: HeldText = { ...options.initial };
   const storedAt = options.storedAt ?? null;
-  const textDoc = openTextDoc(options.initial.body, () => current.body.toString(), storedAt === null ? undefined : options.initial.title);
+  const textDoc = openTextDoc(
+    options.initial.body,
+    () => current.body.toString(),
+    storedAt === null ? undefined : options.initial.title,
+    options.blocksShown ?? true,
+  );
   // The `updated_at` of the row the text worker holds as stored: the opened one, then this session's last write.
   let writtenAt: number | null = storedAt;
   // The text this session last wrote; the row holds it while its updated_at is `writtenAt`.

@@ -87,14 +87,15 @@ function ask(job: TextDocJob): Promise<TextDocAnswer> {
 }
 
 /**
- * Opens `body` in the worker, whose blocks the window shows already;
- * `currentBody` answers the owner's body whenever asked. With `storedTitle`,
- * `body` and that title are what the database holds.
+ * Opens `body` in the worker; `currentBody` answers the owner's body whenever
+ * asked. With `storedTitle`, `body` and that title are what the database
+ * holds. With `shown`, the window shows the body's blocks already; without
+ * it the first facts answer carries them all.
  */
-export function openTextDoc(body: string, currentBody: () => string, storedTitle?: string): TextDoc {
+export function openTextDoc(body: string, currentBody: () => string, storedTitle?: string, shown = true): TextDoc {
   const doc = nextDoc++;
   openBodies.set(doc, currentBody);
-  post({ kind: 'open', doc, body, shown: true, storedTitle });
+  post({ kind: 'open', doc, body, shown, storedTitle });
   return {
     change: (changes) => post({ kind: 'change', doc, changes: changes.toJSON() }),
     facts: async () => (await ask({ kind: 'facts', doc })) as FactsChange,

@@ -1,6 +1,7 @@
 import { startTransition, useEffect, useState } from 'react';
 import { createDebouncedSaver } from './debouncedSaver';
 import { applyBlockChange } from './blockChange';
+import { DETECTION_CHARS, detectLanguage } from '../../script/language';
 import { scriptFacts, type ScriptFacts } from './scriptFacts';
 import type { FactsChange } from './textDocs';
 
@@ -14,6 +15,17 @@ export const DERIVED_QUIET_MS = 250;
 export const DERIVED_MAX_WAIT_MS = 2_000;
 
 /**
+ * A body up to this length is parsed on the window's thread as it opens, in
+ * a few milliseconds, so the preview and counts are there at once. A longer
+ * one would hold the window for a tenth of a second or more: its facts come
+ * from the text worker, which parses the body as it opens anyway, straight
+ * after the first paint.
+ */
+export const PARSED_ON_OPEN_CHARS = 100_000;
+
+export const parsedOnOpen = (body: string): boolean => body.length <= PARSED_ON_OPEN_CHARS;
+
+/**
  * The facts of the body (blocks, sections, words, language), following the
  * typed text a moment behind. `factsNow` works them out off the window's
  * thread for the body as it is then, its blocks a change to those before; it runs a moment after the last
@@ -22,7 +34,7 @@ export const DERIVED_MAX_WAIT_MS = 2_000;
  * the body changed.
  */
 export function useScriptFacts(initialBody: string, factsNow: () => Promise<FactsChange>): [ScriptFacts, () => void] {
-  const [facts, setFacts] = useState(() => scriptFacts(initialBody));
+  const [facts, setFacts] = useState(() => (parsedOnOpen(initialBody) ? scriptFacts(initialBody) : factsToCome(initialBody)));
   const [follower] = useState(() => {
     let open = false;
     const saver = createDebouncedSaver<null>({
@@ -37,6 +49,9 @@ export function useScriptFacts(initialBody: string, factsNow: () => Promise<Fact
       offer: () => saver.schedule(null),
       start() {
         open = true;
+        if (parsedOnOpen(initialBody)) return;
+        saver.schedule(null);
+        void saver.flush();
       },
       stop() {
         open = false;
@@ -49,4 +64,9 @@ export function useScriptFacts(initialBody: string, factsNow: () => Promise<Fact
     return () => follower.stop();
   }, [follower]);
   return [facts, follower.offer];
+}
+
+/** What a long body shows until the worker's first answer: no blocks yet, the language from its start. */
+function factsToCome(body: string): ScriptFacts {
+  return { blocks: [], sections: [], words: 0, language: detectLanguage(body.slice(0, DETECTION_CHARS)) };
 }
