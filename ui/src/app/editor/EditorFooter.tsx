@@ -5,8 +5,9 @@ import { SaveStatus } from './SaveStatus';
 import { SectionMenu } from './SectionMenu';
 
 export interface EditorFooterProps {
-  words: number;
-  readingTime: string;
+  /** Null, with the reading time, until the count is known: nothing is shown rather than "0 words". */
+  words: number | null;
+  readingTime: string | null;
   wpm: number;
   sections: readonly Section[];
   status: Status;
@@ -17,8 +18,8 @@ export function EditorFooter({ words, readingTime, wpm, sections, status, onJump
   const { t } = useTranslation();
   return (
     <footer className="editor-footer">
-      <span>{t('editor.words', { count: words })}</span>
-      <span>{t('editor.readTime', { time: readingTime, wpm })}</span>
+      <span>{words !== null && t('editor.words', { count: words })}</span>
+      <span>{readingTime !== null && t('editor.readTime', { time: readingTime, wpm })}</span>
       <SectionMenu sections={sections} onJump={onJump} />
       <span className="editor-footer__gap" />
       <SaveStatus status={status} />

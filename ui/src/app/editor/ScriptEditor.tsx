@@ -127,7 +127,7 @@ export function ScriptEditor({ script }: ScriptEditorProps) {
       />
       <EditorFooter
         words={facts.words}
-        readingTime={readingTime(facts.words, preset)}
+        readingTime={facts.words === null ? null : readingTime(facts.words, preset)}
         wpm={preset.speedWpm}
         sections={facts.sections}
         status={status}

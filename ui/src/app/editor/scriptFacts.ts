@@ -8,7 +8,8 @@ import { formatDuration, readingSeconds } from '../../script/readingTime';
 export interface ScriptFacts {
   blocks: ScriptBlock[];
   sections: Section[];
-  words: number;
+  /** Null while a long body's count is on its way from the text worker. */
+  words: number | null;
   language: ScriptLanguage;
 }
 

@@ -41,6 +41,7 @@ describe('facts of the body as it opens', () => {
     const factsNow = workerFacts(body, false);
     const { facts } = renderFacts(body, factsNow);
     expect(facts().blocks).toEqual([]);
+    expect(facts().words).toBeNull();
     expect(facts().language).toBe('en');
     await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
     expect(factsNow).toHaveBeenCalledTimes(1);

@@ -68,5 +68,5 @@ export function useScriptFacts(initialBody: string, factsNow: () => Promise<Fact
 
 /** What a long body shows until the worker's first answer: no blocks yet, the language from its start. */
 function factsToCome(body: string): ScriptFacts {
-  return { blocks: [], sections: [], words: 0, language: detectLanguage(body.slice(0, DETECTION_CHARS)) };
+  return { blocks: [], sections: [], words: null, language: detectLanguage(body.slice(0, DETECTION_CHARS)) };
 }
