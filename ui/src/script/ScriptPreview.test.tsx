@@ -2,7 +2,7 @@
 import { act, cleanup, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it } from 'vitest';
 import { parseScript } from './markup';
-import { PREVIEW_BLOCKS_PER_FRAME, ScriptPreview } from './ScriptPreview';
+import { PREVIEW_BLOCKS_PER_FRAME, PREVIEW_LINES_PER_PIECE, ScriptPreview } from './ScriptPreview';
 
 afterEach(cleanup);
 
@@ -65,5 +65,22 @@ describe('ScriptPreview', () => {
     expect(root().lastElementChild!.textContent).toBe(`Line ${total}.`);
     rerender(<ScriptPreview blocks={parseScript(`${body}\n\nOne more.`)} pauseLabel="PAUSE" />);
     expect(root().lastElementChild!.textContent).toBe('One more.');
+  });
+
+  it('draws a paragraph of many lines in pieces that each start a line, and a line added shows in the last piece', () => {
+    const lines = Array.from({ length: PREVIEW_LINES_PER_PIECE * 2 + 5 }, (_, at) => `Line **${at + 1}**`);
+    const { container, rerender } = render(<ScriptPreview blocks={parseScript(lines.join('\n'))} pauseLabel="PAUSE" />);
+    const pieces = () => [...container.querySelectorAll('p > .preview-lines')];
+    expect(pieces().map((piece) => piece.querySelectorAll('br').length)).toEqual([
+      PREVIEW_LINES_PER_PIECE - 1,
+      PREVIEW_LINES_PER_PIECE - 1,
+      4,
+    ]);
+    expect(pieces().map((piece) => piece.textContent).join('')).toBe(lines.join('').replaceAll('**', ''));
+    const [first, second] = pieces();
+    rerender(<ScriptPreview blocks={parseScript([...lines, 'One more'].join('\n'))} pauseLabel="PAUSE" />);
+    expect(pieces()[0]).toBe(first);
+    expect(pieces()[1]).toBe(second);
+    expect(pieces()[2].textContent).toMatch(/One more$/);
   });
 });

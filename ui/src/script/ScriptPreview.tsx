@@ -1,5 +1,5 @@
 import { Fragment, memo, useEffect, useState, type ReactNode } from 'react';
-import { sameBlock, type Inline, type ScriptBlock } from './markup';
+import { sameBlock, sameInlines, type Inline, type ScriptBlock } from './markup';
 import './ScriptPreview.css';
 
 export interface ScriptPreviewProps {
@@ -10,6 +10,13 @@ export interface ScriptPreviewProps {
 
 /** Blocks added per frame while a long preview is first drawn. */
 export const PREVIEW_BLOCKS_PER_FRAME = 250;
+
+/**
+ * Lines of a paragraph drawn as one piece. A paragraph of more lines (an
+ * imported file without blank lines can be one paragraph of thousands) is
+ * drawn in pieces that the editor lays out only when in sight.
+ */
+export const PREVIEW_LINES_PER_PIECE = 100;
 
 /**
  * The rendered preview of a script; headings carry "preview-" ids for the
@@ -51,21 +58,58 @@ interface PreviewBlockProps {
 }
 
 const PreviewBlock = memo(function PreviewBlock({ block, pauseLabel }: PreviewBlockProps) {
-  return block.type === 'heading' ? (
-    <h3 id={`preview-${block.id}`} className="preview-heading">
-      {block.text}
-    </h3>
-  ) : (
+  if (block.type === 'heading') {
+    return (
+      <h3 id={`preview-${block.id}`} className="preview-heading">
+        {block.text}
+      </h3>
+    );
+  }
+  const pieces = linePieces(block.inlines);
+  return (
     <p className="preview-paragraph">
-      {block.inlines.map((inline, at) => (
-        <Fragment key={at}>{renderInline(inline, pauseLabel)}</Fragment>
-      ))}
+      {pieces.length === 1
+        ? renderInlines(block.inlines, pauseLabel)
+        : pieces.map((piece, at) => <PreviewLines key={at} inlines={piece} pauseLabel={pauseLabel} />)}
     </p>
   );
 }, samePreviewBlock);
 
 function samePreviewBlock(before: PreviewBlockProps, after: PreviewBlockProps): boolean {
   return before.pauseLabel === after.pauseLabel && sameBlock(before.block, after.block);
+}
+
+interface PreviewLinesProps {
+  inlines: readonly Inline[];
+  pauseLabel: string;
+}
+
+// A piece of a long paragraph; a change elsewhere in the paragraph leaves it alone.
+const PreviewLines = memo(
+  function PreviewLines({ inlines, pauseLabel }: PreviewLinesProps) {
+    return <span className="preview-lines">{renderInlines(inlines, pauseLabel)}</span>;
+  },
+  (before, after) => before.pauseLabel === after.pauseLabel && sameInlines(before.inlines, after.inlines),
+);
+
+// The paragraph's inlines cut after every so many line breaks; the break at a
+// cut is left out, as each piece starts a line of its own.
+function linePieces(inlines: readonly Inline[]): Inline[][] {
+  const pieces: Inline[][] = [[]];
+  let lines = 1;
+  for (const inline of inlines) {
+    if (inline.t === 'br' && lines % PREVIEW_LINES_PER_PIECE === 0) {
+      pieces.push([]);
+    } else {
+      pieces[pieces.length - 1].push(inline);
+    }
+    if (inline.t === 'br') lines += 1;
+  }
+  return pieces;
+}
+
+function renderInlines(inlines: readonly Inline[], pauseLabel: string): ReactNode {
+  return inlines.map((inline, at) => <Fragment key={at}>{renderInline(inline, pauseLabel)}</Fragment>);
 }
 
 function renderInline(inline: Inline, pauseLabel: string): ReactNode {
