@@ -2,7 +2,7 @@
 import { act, cleanup, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it } from 'vitest';
 import { parseScript } from './markup';
-import { PREVIEW_BLOCKS_PER_FRAME, PREVIEW_LINES_PER_PIECE, ScriptPreview } from './ScriptPreview';
+import { PREVIEW_INLINES_PER_FRAME, PREVIEW_LINES_PER_PIECE, ScriptPreview } from './ScriptPreview';
 
 afterEach(cleanup);
 
@@ -55,11 +55,11 @@ describe('ScriptPreview', () => {
   });
 
   it('draws a preview of many blocks a share per frame, then follows every later change at once', async () => {
-    const total = PREVIEW_BLOCKS_PER_FRAME * 2 + 10;
+    const total = PREVIEW_INLINES_PER_FRAME * 2 + 10;
     const body = Array.from({ length: total }, (_, at) => `Line ${at + 1}.`).join('\n\n');
     const { container, rerender } = render(<ScriptPreview blocks={parseScript(body)} pauseLabel="PAUSE" />);
     const root = () => container.firstElementChild as HTMLElement;
-    expect(root().children).toHaveLength(PREVIEW_BLOCKS_PER_FRAME);
+    expect(root().children).toHaveLength(PREVIEW_INLINES_PER_FRAME);
     for (let frame = 0; frame < 3; frame += 1) await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
     expect(root().children).toHaveLength(total);
     expect(root().lastElementChild!.textContent).toBe(`Line ${total}.`);
@@ -67,20 +67,20 @@ describe('ScriptPreview', () => {
     expect(root().lastElementChild!.textContent).toBe('One more.');
   });
 
-  it('draws a paragraph of many lines in pieces that each start a line, and a line added shows in the last piece', () => {
-    const lines = Array.from({ length: PREVIEW_LINES_PER_PIECE * 2 + 5 }, (_, at) => `Line **${at + 1}**`);
+  it('draws a paragraph of many lines as pieces that each start a line, shared out over frames', async () => {
+    const lines = Array.from({ length: PREVIEW_INLINES_PER_FRAME }, (_, at) => `Line **${at + 1}**`);
     const { container, rerender } = render(<ScriptPreview blocks={parseScript(lines.join('\n'))} pauseLabel="PAUSE" />);
-    const pieces = () => [...container.querySelectorAll('p > .preview-lines')];
-    expect(pieces().map((piece) => piece.querySelectorAll('br').length)).toEqual([
-      PREVIEW_LINES_PER_PIECE - 1,
-      PREVIEW_LINES_PER_PIECE - 1,
-      4,
-    ]);
+    const pieces = () => [...container.querySelectorAll('p')];
+    // Each line is three inlines and a break: a frame's share is a few pieces, not the paragraph.
+    expect(pieces().length).toBeLessThan(PREVIEW_INLINES_PER_FRAME / PREVIEW_LINES_PER_PIECE);
+    for (let frame = 0; frame < 6; frame += 1) await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
+    const count = PREVIEW_INLINES_PER_FRAME / PREVIEW_LINES_PER_PIECE;
+    expect(pieces()).toHaveLength(count);
+    expect(pieces().map((piece) => piece.querySelectorAll('br').length)).toEqual(Array(count).fill(PREVIEW_LINES_PER_PIECE - 1));
     expect(pieces().map((piece) => piece.textContent).join('')).toBe(lines.join('').replaceAll('**', ''));
-    const [first, second] = pieces();
+    expect(pieces().filter((piece) => piece.classList.contains('preview-paragraph--continues'))).toHaveLength(count - 1);
     rerender(<ScriptPreview blocks={parseScript([...lines, 'One more'].join('\n'))} pauseLabel="PAUSE" />);
-    expect(pieces()[0]).toBe(first);
-    expect(pieces()[1]).toBe(second);
-    expect(pieces()[2].textContent).toMatch(/One more$/);
+    expect(pieces()).toHaveLength(count + 1);
+    expect(pieces().at(-1)!.textContent).toBe('One more');
   });
 });

@@ -1,5 +1,5 @@
-import { Fragment, memo, useEffect, useState, type ReactNode } from 'react';
-import { sameBlock, sameInlines, type Inline, type ScriptBlock } from './markup';
+import { Fragment, memo, useEffect, useMemo, useState, type ReactNode } from 'react';
+import { sameBlock, type Inline, type ScriptBlock } from './markup';
 import './ScriptPreview.css';
 
 export interface ScriptPreviewProps {
@@ -8,108 +8,124 @@ export interface ScriptPreviewProps {
   pauseLabel: string;
 }
 
-/** Blocks added per frame while a long preview is first drawn. */
-export const PREVIEW_BLOCKS_PER_FRAME = 250;
+/** Inlines (runs of text, line breaks, markers) drawn per frame while a long preview is first drawn. */
+export const PREVIEW_INLINES_PER_FRAME = 2_500;
 
 /**
- * Lines of a paragraph drawn as one piece. A paragraph of more lines (an
- * imported file without blank lines can be one paragraph of thousands) is
- * drawn in pieces that the editor lays out only when in sight.
+ * Lines of a paragraph drawn as one piece. An imported file without blank
+ * lines can be one paragraph of thousands of lines: it is drawn as pieces,
+ * which the frames share out and the editor lays out only when in sight.
  */
-export const PREVIEW_LINES_PER_PIECE = 100;
+export const PREVIEW_LINES_PER_PIECE = 50;
 
 /**
  * The rendered preview of a script; headings carry "preview-" ids for the
  * section menu. A fresh parse of a long script gives new blocks on every
- * change, so each block is redrawn only when its content differs: typing
- * touches one paragraph, not the whole preview. A preview of many blocks is
- * first drawn a few hundred blocks a frame, so opening a long script never
- * stops the window for all of them at once.
+ * change, so each piece is redrawn only when its content differs: typing
+ * touches one paragraph, not the whole preview. A long preview is first drawn
+ * a share per frame, so opening a long script never stops the window for all
+ * of it at once.
  */
 export const ScriptPreview = memo(function ScriptPreview({ blocks, pauseLabel }: ScriptPreviewProps) {
-  const drawn = useDrawnCount(blocks.length);
+  const pieces = useMemo(() => previewPieces(blocks), [blocks]);
+  const drawn = useDrawnCount(pieces);
   return (
     <div className="script-preview">
-      {blocks.slice(0, drawn).map((block, index) => (
-        <PreviewBlock key={index} block={block} pauseLabel={pauseLabel} />
+      {pieces.slice(0, drawn).map((piece) => (
+        <PreviewBlock key={piece.key} block={piece.block} continues={piece.continues} pauseLabel={pauseLabel} />
       ))}
     </div>
   );
 });
 
-// How many blocks to draw: a frame's share more each frame until all are
-// drawn, then every block, however many later changes add.
-function useDrawnCount(total: number): number {
-  const [drawn, setDrawn] = useState(PREVIEW_BLOCKS_PER_FRAME);
-  const growing = drawn < total;
+interface Piece {
+  key: string;
+  block: ScriptBlock;
+  /** The paragraph goes on in the next piece. */
+  continues: boolean;
+}
+
+// Each heading and paragraph, a paragraph of many lines cut after every so
+// many line breaks (the break at a cut is left out: a piece starts a line).
+function previewPieces(blocks: readonly ScriptBlock[]): Piece[] {
+  const pieces: Piece[] = [];
+  blocks.forEach((block, index) => {
+    const parts = block.type === 'paragraph' ? lineParts(block.inlines) : null;
+    if (!parts || parts.length === 1) {
+      pieces.push({ key: `${index}`, block, continues: false });
+      return;
+    }
+    parts.forEach((inlines, at) =>
+      pieces.push({ key: at === 0 ? `${index}` : `${index}.${at}`, block: { type: 'paragraph', inlines }, continues: at < parts.length - 1 }),
+    );
+  });
+  return pieces;
+}
+
+function lineParts(inlines: readonly Inline[]): Inline[][] {
+  const parts: Inline[][] = [[]];
+  let lines = 1;
+  for (const inline of inlines) {
+    if (inline.t !== 'br') parts[parts.length - 1].push(inline);
+    else if (lines++ % PREVIEW_LINES_PER_PIECE === 0) parts.push([]);
+    else parts[parts.length - 1].push(inline);
+  }
+  return parts;
+}
+
+const weight = (piece: Piece) => (piece.block.type === 'paragraph' ? piece.block.inlines.length : 1);
+
+// Where the share of a frame that starts at piece `from` ends: at least one piece.
+function shareEnd(pieces: readonly Piece[], from: number): number {
+  let end = from;
+  let drawn = 0;
+  while (end < pieces.length && (end === from || drawn + weight(pieces[end]) <= PREVIEW_INLINES_PER_FRAME)) {
+    drawn += weight(pieces[end]);
+    end += 1;
+  }
+  return end;
+}
+
+function drawnAfterShare(pieces: readonly Piece[], from: number): number {
+  const end = shareEnd(pieces, from);
+  return end >= pieces.length ? Number.POSITIVE_INFINITY : end;
+}
+
+// How many pieces to draw: a frame's share more each frame until all are
+// drawn, then every piece, however many later changes add.
+function useDrawnCount(pieces: readonly Piece[]): number {
+  const [drawn, setDrawn] = useState(() => drawnAfterShare(pieces, 0));
+  const growing = drawn < pieces.length;
   useEffect(() => {
     if (!growing) return;
-    const frame = requestAnimationFrame(() =>
-      setDrawn((count) => (count + PREVIEW_BLOCKS_PER_FRAME >= total ? Number.POSITIVE_INFINITY : count + PREVIEW_BLOCKS_PER_FRAME)),
-    );
+    const frame = requestAnimationFrame(() => setDrawn((count) => drawnAfterShare(pieces, count)));
     return () => cancelAnimationFrame(frame);
-  }, [growing, drawn, total]);
+  }, [growing, drawn, pieces]);
   return drawn;
 }
 
 interface PreviewBlockProps {
   block: ScriptBlock;
+  continues: boolean;
   pauseLabel: string;
 }
 
-const PreviewBlock = memo(function PreviewBlock({ block, pauseLabel }: PreviewBlockProps) {
-  if (block.type === 'heading') {
-    return (
-      <h3 id={`preview-${block.id}`} className="preview-heading">
-        {block.text}
-      </h3>
-    );
-  }
-  const pieces = linePieces(block.inlines);
-  return (
-    <p className="preview-paragraph">
-      {pieces.length === 1
-        ? renderInlines(block.inlines, pauseLabel)
-        : pieces.map((piece, at) => <PreviewLines key={at} inlines={piece} pauseLabel={pauseLabel} />)}
+const PreviewBlock = memo(function PreviewBlock({ block, continues, pauseLabel }: PreviewBlockProps) {
+  return block.type === 'heading' ? (
+    <h3 id={`preview-${block.id}`} className="preview-heading">
+      {block.text}
+    </h3>
+  ) : (
+    <p className={continues ? 'preview-paragraph preview-paragraph--continues' : 'preview-paragraph'}>
+      {block.inlines.map((inline, at) => (
+        <Fragment key={at}>{renderInline(inline, pauseLabel)}</Fragment>
+      ))}
     </p>
   );
 }, samePreviewBlock);
 
 function samePreviewBlock(before: PreviewBlockProps, after: PreviewBlockProps): boolean {
-  return before.pauseLabel === after.pauseLabel && sameBlock(before.block, after.block);
-}
-
-interface PreviewLinesProps {
-  inlines: readonly Inline[];
-  pauseLabel: string;
-}
-
-// A piece of a long paragraph; a change elsewhere in the paragraph leaves it alone.
-const PreviewLines = memo(
-  function PreviewLines({ inlines, pauseLabel }: PreviewLinesProps) {
-    return <span className="preview-lines">{renderInlines(inlines, pauseLabel)}</span>;
-  },
-  (before, after) => before.pauseLabel === after.pauseLabel && sameInlines(before.inlines, after.inlines),
-);
-
-// The paragraph's inlines cut after every so many line breaks; the break at a
-// cut is left out, as each piece starts a line of its own.
-function linePieces(inlines: readonly Inline[]): Inline[][] {
-  const pieces: Inline[][] = [[]];
-  let lines = 1;
-  for (const inline of inlines) {
-    if (inline.t === 'br' && lines % PREVIEW_LINES_PER_PIECE === 0) {
-      pieces.push([]);
-    } else {
-      pieces[pieces.length - 1].push(inline);
-    }
-    if (inline.t === 'br') lines += 1;
-  }
-  return pieces;
-}
-
-function renderInlines(inlines: readonly Inline[], pauseLabel: string): ReactNode {
-  return inlines.map((inline, at) => <Fragment key={at}>{renderInline(inline, pauseLabel)}</Fragment>);
+  return before.pauseLabel === after.pauseLabel && before.continues === after.continues && sameBlock(before.block, after.block);
 }
 
 function renderInline(inline: Inline, pauseLabel: string): ReactNode {

@@ -190,11 +190,7 @@ export function sameBlock(a: ScriptBlock, b: ScriptBlock): boolean {
   if (a.type === 'heading' || b.type === 'heading') {
     return a.type === 'heading' && b.type === 'heading' && a.id === b.id && a.text === b.text;
   }
-  return sameInlines(a.inlines, b.inlines);
-}
-
-export function sameInlines(a: readonly Inline[], b: readonly Inline[]): boolean {
-  return a === b || (a.length === b.length && a.every((inline, i) => sameInline(inline, b[i])));
+  return a.inlines.length === b.inlines.length && a.inlines.every((inline, i) => sameInline(inline, b.inlines[i]));
 }
 
 function sameInline(a: Inline, b: Inline): boolean {
