@@ -367,6 +367,40 @@ TEST(SphinxProviderSlow, SpanishPartialsEnteredFarAheadWaitForTheFirstWords) {
   for (auto r = results.begin(); r != first_words; ++r) EXPECT_EQ(r->text, "");
 }
 
+// The decoder misses the reader's first words: once the reader has spoken long
+// enough to have said the words a partial path steps over and the ones it
+// names, the path is followed before the utterance ends.
+TEST(SphinxProviderSlow, SpanishPartialsAheadAreFollowedOnceTheSkippedWordsHadTime) {
+  ScratchDir dir;
+  const std::string text = "El agua del río subió veinticinco centímetros en una sola noche";
+  // Numbers stand for the script's first words the decoder does not hear.
+  ASSERT_FALSE(voice_test::say("uno dos tres cuatro cinco " + text, dir.path() / "r.wav",
+                               voice_test::Voice::spanish)
+                   .empty());
+  auto wav = read_wav(dir.path() / "r.wav");
+  ASSERT_TRUE(wav.ok()) << wav.error();
+
+  Engine engine(voice_test::resources());
+  auto model = engine.model_for(Language::es);
+  ASSERT_TRUE(model.ok()) << model.error();
+  std::vector<ScriptWord> script;
+  std::istringstream in("Hoy llueve mucho. " + text);
+  for (std::string w; in >> w;) script.push_back({w, Language::es, w == "Hoy" || w == "El"});
+  const auto tokens = build_tokens(script);
+  auto recogniser = Engine::new_recogniser(*model.value(), static_cast<float>(wav.value().rate),
+                                           build_vocabulary(script).at(Language::es));
+  ASSERT_TRUE(recogniser.ok()) << recogniser.error();
+  recogniser.value()->expect({tokens.tokens, 0});
+
+  const auto results = recognise_chunks(*recogniser.value(), wav.value());
+  const auto first_final =
+      std::find_if(results.begin(), results.end(), [](const Recognition& r) { return r.final; });
+  const auto followed = std::find_if(results.begin(), first_final, [](const Recognition& r) {
+    return r.text.find("agua") != std::string::npos;
+  });
+  EXPECT_NE(followed, first_final) << "no partial path was followed before the utterance ended";
+}
+
 // Results stay short: continuous speech is cut into utterances of at most 15 s.
 TEST(SphinxProviderSlow, LongSpeechWithoutPauseEndsAnUtteranceAfterFifteenSeconds) {
   ScratchDir dir;

@@ -36,6 +36,8 @@ constexpr int utterance_pause = 50;
 constexpr int window_utterance_pause = 15;
 // Words a partial path may start past the reader's place before anything has been heard.
 constexpr std::size_t first_words_ahead = 2;
+// A quarter second a word, 240 words a minute: faster than anyone reads aloud.
+constexpr std::size_t fastest_word_samples = 16000 / 4;
 
 // Every word with its pronunciations: "word" and its alternates "word(2)", ...
 using Pronunciations = std::unordered_map<std::string, std::vector<std::string>>;
@@ -182,11 +184,17 @@ class SphinxRecogniser final : public Recogniser {
   // Until the first words are heard the reader is at the place the run
   // started from; the decoder's early partial paths along the script jump
   // about, and one entered further on than a missed word or two is a guess
-  // that would pull the text ahead. Its final hypothesis still counts.
+  // that would pull the text ahead, unless the reader has spoken long enough
+  // to have said the words it steps over as well as the ones it names (the
+  // decoder often misses a reading's first words). Its final hypothesis
+  // still counts.
   bool guessing_ahead(std::string_view partial) const {
     if (!window_ || heard_any_) return false;
     const auto ahead = window_->entered_ahead(partial);
-    return ahead && *ahead > first_words_ahead;
+    if (!ahead || *ahead <= first_words_ahead) return false;
+    const auto named =
+        static_cast<std::size_t>(std::count(partial.begin(), partial.end(), ' ')) + 1;
+    return speech_samples_ < (*ahead + named) * fastest_word_samples;
   }
 
   std::string hypothesis() {
