@@ -38,8 +38,10 @@ target_compile_definitions(sp_system_icu INTERFACE U_DISABLE_RENAMING=1 U_SHOW_C
 target_link_libraries(sp_system_icu INTERFACE ${sp_third_party}/libicu.dll.a)
 add_library(ICU::uc ALIAS sp_system_icu)
 add_library(ICU::i18n ALIAS sp_system_icu)
-# Wine has no icu.dll: the tests run beside the stand-in built from ICU's source.
+# Wine has no icu.dll: the tests and the voice tool run beside the stand-in
+# built from ICU's source.
 file(COPY ${SP_WINDOWS_DEPS}/bin/icu.dll DESTINATION ${PROJECT_BINARY_DIR}/tests)
+file(COPY ${SP_WINDOWS_DEPS}/bin/icu.dll DESTINATION ${PROJECT_BINARY_DIR}/bin)
 
 # SQLite from the amalgamation the interface's better-sqlite3 package carries,
 # with the features the Linux library has and the migrations use.

@@ -1,8 +1,10 @@
 // The speech engine binding: grammar text, result parsing, the real Vosk
 // library, model folders and their errors, and PocketSphinx on real speech.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <csignal>
@@ -70,12 +72,19 @@ struct Resources {
   ScratchDir dir;
   explicit Resources(bool vosk, bool english) {
     fs::create_directories(dir.path() / "models");
-    if (vosk) fs::create_directory_symlink(voice_test::resources() / "vosk", dir.path() / "vosk");
+    if (vosk) voice_test::link_folder(voice_test::resources() / "vosk", dir.path() / "vosk");
     if (english)
-      fs::create_directory_symlink(voice_test::resources() / "models/en", dir.path() / "models/en");
+      voice_test::link_folder(voice_test::resources() / "models/en", dir.path() / "models/en");
   }
   fs::path models() const { return dir.path() / "models"; }
 };
+
+#ifdef _WIN32
+// The C++ runtime that comes with Vosk's DLLs.
+const fs::path not_vosk_library = voice_test::resources() / "vosk/libstdc++-6.dll";
+#else
+const fs::path not_vosk_library = "libz.so.1";
+#endif
 
 TEST(VoskLibrary, RealLibraryResolvesAllEightFunctions) {
   auto library = VoskLibrary::load(vosk_library_file(voice_test::resources()));
@@ -88,13 +97,13 @@ TEST(VoskLibrary, RealLibraryResolvesAllEightFunctions) {
 
 TEST(VoskLibrary, LoadErrorsNameTheFileOrTheFunction) {
   ScratchDir dir;
-  const auto missing = dir.path() / "libvosk.so";
+  const auto missing = vosk_library_file(dir.path());
   auto absent = VoskLibrary::load(missing);
   ASSERT_FALSE(absent.ok());
   EXPECT_EQ(absent.error().rfind(missing.string() + ": ", 0), 0u) << absent.error();
 
   // A real shared library that is not Vosk lacks the first entry point.
-  auto not_vosk = VoskLibrary::load("libz.so.1");
+  auto not_vosk = VoskLibrary::load(not_vosk_library);
   ASSERT_FALSE(not_vosk.ok());
   EXPECT_EQ(not_vosk.error().rfind("vosk_set_log_level: ", 0), 0u) << not_vosk.error();
 }
@@ -180,7 +189,7 @@ TEST(Engine, SpanishIsHeardThroughTheEnglishModelUnlessItHasItsOwn) {
     EXPECT_EQ(spanish.ok(), c.loads) << (spanish.ok() ? "" : spanish.error());
     if (c.spanish_vosk_folder) {
       EXPECT_EQ(spanish.error(),
-                "could not load speech model " + (user.path() / "models/es").string());
+                "could not load speech model " + (user.path() / "models" / "es").string());
     }
   }
 }
@@ -200,8 +209,7 @@ TEST(Engine, TheUsersOwnModelsComeFirst) {
     ScratchDir user;
     fs::create_directories(user.path() / "models");
     if (c.user_english)
-      fs::create_directory_symlink(voice_test::resources() / "models/en",
-                                   user.path() / "models/en");
+      voice_test::link_folder(voice_test::resources() / "models/en", user.path() / "models/en");
     if (c.user_spanish) fs::create_directories(user.path() / "models/es/am");
     Engine engine(res.dir.path(), user.path());
     const fs::path user_en = user.path() / "models/en", built_in_en = res.models() / "en";
@@ -219,18 +227,18 @@ TEST(Engine, AMissingModelNamesTheUsersFolderForIt) {
   Resources res(/*vosk=*/true, /*english=*/false);
   ScratchDir user;  // no models/ yet: a first start
   Engine engine(res.dir.path(), user.path());
-  const std::string where = (user.path() / "models/es").string();
+  const std::string where = (user.path() / "models" / "es").string();
   auto spanish = engine.model_for(Language::es);
   ASSERT_FALSE(spanish.ok());
   EXPECT_EQ(spanish.error(), "speech model 'es' is missing; put the model's files in " + where);
   EXPECT_EQ(engine.models_available(), "speech model 'en' is missing; put the model's files in " +
-                                           (user.path() / "models/en").string());
+                                           (user.path() / "models" / "en").string());
 }
 
 TEST(Engine, SphinxFolderWithoutDictionaryCannotBeLoaded) {
   Resources res(/*vosk=*/false, /*english=*/false);
   fs::create_directories(res.models() / "en");
-  fs::create_directory_symlink(voice_test::resources() / "models/en/am", res.models() / "en/am");
+  voice_test::link_folder(voice_test::resources() / "models/en/am", res.models() / "en/am");
   Engine engine(res.dir.path());
   auto model = engine.model_for(Language::en);
   ASSERT_FALSE(model.ok());
@@ -454,6 +462,12 @@ TEST(SphinxProvider, VocabularyWithNoPronounceableWordHearsNothing) {
 
 // --- A risky call in a short-lived copy of the process ----------------------
 
+#ifdef _WIN32
+TEST(InChild, CopiesOfTheProcessArePosixOnly) {
+  GTEST_SKIP() << "Windows has no fork: the risky calls run in the process itself there";
+}
+#else
+
 namespace {
 
 int g_parent_handler_pipe = -1;
@@ -511,3 +525,4 @@ TEST(InChild, AFaultInTheCopyNeverReachesTheProgramsFatalSignalHandlers) {
   EXPECT_EQ(::read(ends[0], &byte, 1), 0) << "the program's own handler ran in the copy";
   ::close(ends[0]);
 }
+#endif

@@ -77,32 +77,6 @@ Answer call(ipc::Router& router, const std::string& command, const ipc::Json& ar
   return future.get();
 }
 
-// Names of this process's threads, as the system shows them.
-std::vector<std::string> thread_names() {
-  std::vector<std::string> names;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::ifstream comm(task.path() / "comm");
-    std::string name;
-    std::getline(comm, name);
-    names.push_back(name);
-  }
-  return names;
-}
-long threads_named(const std::string& name) {
-  const auto names = thread_names();
-  return std::count(names.begin(), names.end(), name);
-}
-
-ipc::Json words_json(const std::vector<std::pair<std::string, std::string>>& words) {
-  ipc::Json out = ipc::Json::array();
-  bool first = true;
-  for (const auto& [text, lang] : words) {
-    out.push_back({{"text", text}, {"lang", lang}, {"sentence_start", first}});
-    first = false;
-  }
-  return out;
-}
-
 TEST(VoiceStartArgs, DecodingErrorsNameTheFieldAndTheProblem) {
   const struct {
     ipc::Json args;
@@ -462,6 +436,38 @@ TEST(WorkerSlow, StopDuringTheBuildOfABigVocabularyGivesTheBuildUp) {
   EXPECT_TRUE(sink.named("voice-error").empty());
 }
 
+#ifdef _WIN32
+TEST(ServiceSlow, WholeRunsNeedAMicrophone) {
+  GTEST_SKIP() << "whole runs play speech into a PulseAudio virtual microphone, a Linux "
+                  "sound server; Wine offers no input device here";
+}
+#else
+// Names of this process's threads, as the system shows them.
+std::vector<std::string> thread_names() {
+  std::vector<std::string> names;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    names.push_back(name);
+  }
+  return names;
+}
+long threads_named(const std::string& name) {
+  const auto names = thread_names();
+  return std::count(names.begin(), names.end(), name);
+}
+
+ipc::Json words_json(const std::vector<std::pair<std::string, std::string>>& words) {
+  ipc::Json out = ipc::Json::array();
+  bool first = true;
+  for (const auto& [text, lang] : words) {
+    out.push_back({{"text", text}, {"lang", lang}, {"sentence_start", first}});
+    first = false;
+  }
+  return out;
+}
+
 // Whole runs through the commands, on the PulseAudio virtual microphone.
 class ServiceSlow : public ::testing::Test {
  protected:
@@ -595,6 +601,8 @@ TEST_F(ServiceSlow, FollowsASpokenScriptToItsLastSentence) {
     EXPECT_GE(last, static_cast<std::int64_t>(words.size()) - 3) << "stopped at word " << last;
   }
 }
+
+#endif
 
 }  // namespace
 }  // namespace voice

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/wait.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -27,16 +31,94 @@ std::string read_file(const std::string& path) {
   return text.str();
 }
 
-// Runs the built voice-tool with `input` on standard input.
+#ifdef _WIN32
+// The words of `args` as a POSIX shell splits them: at spaces, '...' quoting.
+std::vector<std::string> shell_words(const std::string& args) {
+  std::vector<std::string> words;
+  std::string word;
+  bool quoted = false, in_word = false;
+  for (const char c : args) {
+    if (c == '\'') {
+      quoted = !quoted;
+      in_word = true;
+    } else if (c == ' ' && !quoted) {
+      if (in_word) words.push_back(word);
+      word.clear();
+      in_word = false;
+    } else {
+      word += c;
+      in_word = true;
+    }
+  }
+  if (in_word) words.push_back(word);
+  return words;
+}
+
+// One argument of a command line, quoted so the C runtime reads it back as is.
+std::string command_line_quoted(const std::string& arg) {
+  std::string out = "\"";
+  std::size_t backslashes = 0;
+  for (const char c : arg) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    out.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+    backslashes = 0;
+    out += c;
+  }
+  out.append(backslashes * 2, '\\');
+  return out + "\"";
+}
+
+// Starts `command_line` with its standard streams on the files `base`.in,
+// .out and .err; its exit status, or -1 when it could not run.
+int run_redirected(std::string command_line, const std::string& base) {
+  SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  const auto open = [&](const std::string& name, bool write) {
+    return CreateFileA(name.c_str(), write ? GENERIC_WRITE : GENERIC_READ, FILE_SHARE_READ,
+                       &inherited, write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+  };
+  const HANDLE streams[] = {open(base + ".in", false), open(base + ".out", true),
+                            open(base + ".err", true)};
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = streams[0];
+  startup.hStdOutput = streams[1];
+  startup.hStdError = streams[2];
+  PROCESS_INFORMATION process{};
+  DWORD status = static_cast<DWORD>(-1);
+  if (CreateProcessA(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                     &startup, &process)) {
+    WaitForSingleObject(process.hProcess, INFINITE);
+    GetExitCodeProcess(process.hProcess, &status);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  for (const HANDLE stream : streams) CloseHandle(stream);
+  return static_cast<int>(status);
+}
+#endif
+
+// Runs the built voice-tool with `input` on standard input; `args` are
+// written as a POSIX shell reads them.
 Run run_tool(const std::string& args, const std::string& input) {
   const std::string base = testing::TempDir() + "voice_tool_" +
                            testing::UnitTest::GetInstance()->current_test_info()->name();
   std::ofstream(base + ".in", std::ios::binary) << input;
+#ifdef _WIN32
+  std::string command_line = command_line_quoted(VOICE_TOOL);
+  for (const auto& word : shell_words(args)) command_line += " " + command_line_quoted(word);
+  const int status = run_redirected(command_line, base);
+#else
   const std::string command = std::string("'") + VOICE_TOOL + "' " + args + " < '" + base +
                               ".in' > '" + base + ".out' 2> '" + base + ".err'";
   const int raw = std::system(command.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(base + ".out"),
-          read_file(base + ".err")};
+  const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+#endif
+  return {status, read_file(base + ".out"), read_file(base + ".err")};
 }
 
 // A 16-bit mono RIFF file of `samples`.
@@ -221,6 +303,10 @@ TEST(VoiceToolAlign, WithoutWordsThereIsNoAligner) {
 // program: PocketSphinx's loader crashes on a cut mdef and calls exit() on
 // cut transition matrices.
 TEST(VoiceToolReplay, DamagedSpeechModelIsReportedAndTheToolEndsNormally) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no fork: a damaged model's fault in PocketSphinx is not "
+                  "contained there and ends the tool";
+#endif
   voice_test::ScratchDir dir;
   const auto words = dir.path() / "words.json";
   std::ofstream(words) << R"([{"text": "hello", "lang": "en", "sentence_start": true}])";

@@ -21,6 +21,7 @@
 #include <sstream>
 #include <string>
 
+#include "shell/process.h"
 #include "subcommands.h"
 #include "voice/worker.h"
 #include "voice_json.h"
@@ -41,9 +42,8 @@ struct Options {
 };
 
 std::filesystem::path tool_folder() {
-  std::error_code ec;
-  const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::filesystem::current_path() : self.parent_path();
+  const auto self = shell::executable_path();
+  return self ? self->parent_path() : std::filesystem::current_path();
 }
 
 template <class T>

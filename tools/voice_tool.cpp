@@ -1,5 +1,11 @@
 // voice-tool: runs the voice-follow pipeline without a microphone, for tests,
 // benchmarks and anyone asking why a script did not follow.
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include <cstdio>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -37,6 +43,10 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  // JSON lines end in "\n" on every platform: no text-mode translation.
+  for (FILE* stream : {stdin, stdout, stderr}) _setmode(_fileno(stream), _O_BINARY);
+#endif
   if (argc < 2) return usage();
   const std::string_view name = argv[1];
   for (const auto& entry : entries) {

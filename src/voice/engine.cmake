@@ -65,9 +65,45 @@ if(WIN32)
   add_dependencies(voice_windows_test voice_windows_reading)
   target_compile_definitions(voice_windows_test PRIVATE READING_WAV="${sp_reading_wav}")
 endif()
-# These read Festival's speech and a PulseAudio virtual microphone, both
-# driven through POSIX shell scripts and processes: Linux only so far.
-if(NOT WIN32)
-  sp_add_test(voice_engine_test ${PROJECT_SOURCE_DIR}/tests/voice_engine_test.cpp LIBS sp_voice)
-  sp_add_test(voice_service_test ${PROJECT_SOURCE_DIR}/tests/voice_service_test.cpp LIBS sp_voice)
+if(WIN32)
+  # Windows cannot run the readers: every reading the tests ask say() for
+  # (tests/voice_data/readings.txt, one "en|es text" a line) is synthesised
+  # here into reading-N.wav and its word timings.
+  set(sp_readings_dir ${PROJECT_BINARY_DIR}/tests/voice_data/readings)
+  set(sp_readings_list ${PROJECT_SOURCE_DIR}/tests/voice_data/readings.txt)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${sp_readings_list})
+  file(STRINGS ${sp_readings_list} sp_readings ENCODING UTF-8)
+  set(sp_reading_files)
+  set(sp_index 0)
+  foreach(sp_line IN LISTS sp_readings)
+    string(SUBSTRING "${sp_line}" 0 2 sp_lang)
+    string(SUBSTRING "${sp_line}" 3 -1 sp_text)
+    if(sp_lang STREQUAL "es")
+      set(sp_reader ${PROJECT_SOURCE_DIR}/tests/voice_data/say_es.py)
+    else()
+      set(sp_reader ${PROJECT_SOURCE_DIR}/tests/voice_data/say.sh)
+    endif()
+    set(sp_wav ${sp_readings_dir}/reading-${sp_index}.wav)
+    add_custom_command(
+      OUTPUT ${sp_wav}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${sp_readings_dir}
+      COMMAND ${sp_reader} "${sp_text}" ${sp_wav} > ${sp_wav}.words
+      DEPENDS ${sp_reader}
+      COMMENT "Reading ${sp_index} of the voice tests")
+    list(APPEND sp_reading_files ${sp_wav})
+    math(EXPR sp_index "${sp_index} + 1")
+  endforeach()
+  add_custom_target(voice_test_readings_made DEPENDS ${sp_reading_files})
 endif()
+# What a voice test links to find its readings: none needed on Linux.
+add_library(sp_voice_test_readings INTERFACE)
+if(WIN32)
+  add_dependencies(sp_voice_test_readings voice_test_readings_made)
+  target_compile_definitions(sp_voice_test_readings INTERFACE SP_READINGS_DIR="${sp_readings_dir}")
+endif()
+target_link_libraries(voice_audio_test PRIVATE sp_voice_test_readings)  # shares their support
+
+sp_add_test(voice_engine_test ${PROJECT_SOURCE_DIR}/tests/voice_engine_test.cpp
+            LIBS sp_voice sp_voice_test_readings)
+sp_add_test(voice_service_test ${PROJECT_SOURCE_DIR}/tests/voice_service_test.cpp
+            LIBS sp_voice sp_voice_test_readings)

@@ -1,7 +1,8 @@
 #pragma once
 // Shared by the voice tests: the repository's paths, scratch folders and
 // readings synthesised by Festival (tests/voice_data/say.sh) or, in Spanish,
-// eSpeak NG (say_es.py).
+// eSpeak NG (say_es.py). Windows cannot run the readers: there the readings
+// listed in readings.txt are synthesised at build time into SP_READINGS_DIR.
 #ifndef _WIN32
 #include <fcntl.h>
 #include <unistd.h>
@@ -21,7 +22,9 @@ namespace voice_test {
 
 inline std::filesystem::path source_dir() {
   const char* dir = std::getenv("SP_SOURCE_DIR");
-  return dir ? dir : ".";  // ctest sets it to the repository root
+  // ctest sets it to the repository root; on Windows a path without a drive
+  // is not one the loader takes, so it gets the current one.
+  return std::filesystem::absolute(dir ? dir : ".");
 }
 
 inline std::filesystem::path resources() { return source_dir() / "resources"; }
@@ -50,6 +53,35 @@ class ScratchDir {
 };
 #endif
 
+// Makes `link` show the file `target`: a symbolic link; on Windows, where the
+// C++ library makes none, a hard link (or a copy on another volume).
+inline void link_file(const std::filesystem::path& target, const std::filesystem::path& link) {
+#ifdef _WIN32
+  std::error_code ec;
+  std::filesystem::create_hard_link(target, link, ec);
+  if (ec) std::filesystem::copy_file(target, link);
+#else
+  std::filesystem::create_symlink(target, link);
+#endif
+}
+
+// Makes `link` show the folder `target`: a symbolic link; on Windows a new
+// folder tree whose files are linked one by one.
+inline void link_folder(const std::filesystem::path& target, const std::filesystem::path& link) {
+#ifdef _WIN32
+  std::filesystem::create_directories(link);
+  for (const auto& entry : std::filesystem::directory_iterator(target)) {
+    const auto name = link / entry.path().filename();
+    if (entry.is_directory())
+      link_folder(entry.path(), name);
+    else
+      link_file(entry.path(), name);
+  }
+#else
+  std::filesystem::create_directory_symlink(target, link);
+#endif
+}
+
 // Lays out a resource folder in `into` whose English speech model is the
 // real one with `damaged` (a file of its acoustic model) cut to half its
 // size; every other file is a link to the original.
@@ -59,12 +91,12 @@ inline void damaged_model(const std::filesystem::path& into, const std::string& 
   const fs::path copy = into / "models" / "en";
   fs::create_directories(copy / "am");
   for (const auto& entry : fs::directory_iterator(original)) {
-    if (entry.is_regular_file()) fs::create_symlink(entry.path(), copy / entry.path().filename());
+    if (entry.is_regular_file()) link_file(entry.path(), copy / entry.path().filename());
   }
   for (const auto& entry : fs::directory_iterator(original / "am")) {
     const fs::path target = copy / "am" / entry.path().filename();
     if (entry.path().filename() != damaged) {
-      fs::create_symlink(entry.path(), target);
+      link_file(entry.path(), target);
       continue;
     }
     fs::copy_file(entry.path(), target);
@@ -80,6 +112,38 @@ struct SpokenWord {
 // Who reads a test's text aloud: Festival in English, eSpeak NG in Spanish.
 enum class Voice { english, spanish };
 
+inline std::vector<SpokenWord> read_timings(const std::filesystem::path& timings) {
+  std::vector<SpokenWord> words;
+  std::ifstream in(timings);
+  std::string line;
+  while (std::getline(in, line)) {
+    const auto row = nlohmann::json::parse(line);
+    words.push_back({row["word"].get<std::string>(), row["end_ms"].get<int>()});
+  }
+  return words;
+}
+
+#ifdef _WIN32
+// The reading of `text` made at build time: line N of readings.txt ("en" or
+// "es", a space, the text) was synthesised into reading-N.wav and its timings.
+inline std::vector<SpokenWord> say(const std::string& text, const std::filesystem::path& wav,
+                                   Voice voice = Voice::english) {
+  const auto trimmed = text.substr(0, text.find_last_not_of(' ') + 1);
+  const std::string wanted = (voice == Voice::spanish ? "es " : "en ") + trimmed;
+  std::ifstream list(source_dir() / "tests/voice_data/readings.txt");
+  int index = 0;
+  for (std::string line; std::getline(list, line); ++index) {
+    if (line != wanted) continue;
+    const std::filesystem::path made =
+        std::filesystem::path(SP_READINGS_DIR) / ("reading-" + std::to_string(index) + ".wav");
+    std::filesystem::copy_file(made, wav);
+    return read_timings(made.string() + ".words");
+  }
+  std::fprintf(stderr, "no reading made at build time for \"%s\": add it to readings.txt\n",
+               wanted.c_str());
+  return {};
+}
+#else
 // Synthesises `text` into `wav`; the written words with the time each ends.
 inline std::vector<SpokenWord> say(const std::string& text, const std::filesystem::path& wav,
                                    Voice voice = Voice::english) {
@@ -90,16 +154,10 @@ inline std::vector<SpokenWord> say(const std::string& text, const std::filesyste
   const char* reader = voice == Voice::spanish ? "say_es.py" : "say.sh";
   const std::string command = (source_dir() / "tests/voice_data" / reader).string() + " " + quoted +
                               " '" + wav.string() + "' > '" + timings + "'";
-  std::vector<SpokenWord> words;
-  if (std::system(command.c_str()) != 0) return words;
-  std::ifstream in(timings);
-  std::string line;
-  while (std::getline(in, line)) {
-    const auto row = nlohmann::json::parse(line);
-    words.push_back({row["word"].get<std::string>(), row["end_ms"].get<int>()});
-  }
-  return words;
+  if (std::system(command.c_str()) != 0) return {};
+  return read_timings(timings);
 }
+#endif
 
 #ifndef _WIN32
 // The private PulseAudio server of virtual_mic.sh, pointed at by this
