@@ -342,31 +342,46 @@ TEST(SphinxProviderSlow, RecognisesSpanishSpeechThroughTheEnglishModel) {
   EXPECT_EQ(recognise_file(*untold.value(), wav.value()), "");
 }
 
+// What a Spanish recogniser for `script` (sentences start at "Hoy" and "El"),
+// expecting the reader at its start, makes of `spoken` read aloud; nothing,
+// with the failure recorded, when the reading or the recogniser cannot be had.
+std::vector<Recognition> spanish_reading_heard(const std::string& script_text,
+                                               const std::string& spoken) {
+  ScratchDir dir;
+  if (voice_test::say(spoken, dir.path() / "r.wav", voice_test::Voice::spanish).empty()) {
+    ADD_FAILURE() << "no Spanish reading of: " << spoken;
+    return {};
+  }
+  auto wav = read_wav(dir.path() / "r.wav");
+  Engine engine(voice_test::resources());
+  auto model = engine.model_for(Language::es);
+  if (!wav.ok() || !model.ok()) {
+    ADD_FAILURE() << (wav.ok() ? model.error() : wav.error());
+    return {};
+  }
+  std::vector<ScriptWord> script;
+  std::istringstream in(script_text);
+  for (std::string w; in >> w;) script.push_back({w, Language::es, w == "Hoy" || w == "El"});
+  const auto tokens = build_tokens(script);
+  auto recogniser = Engine::new_recogniser(*model.value(), static_cast<float>(wav.value().rate),
+                                           build_vocabulary(script).at(Language::es));
+  if (!recogniser.ok()) {
+    ADD_FAILURE() << recogniser.error();
+    return {};
+  }
+  recogniser.value()->expect({tokens.tokens, 0});
+  return recognise_chunks(*recogniser.value(), wav.value());
+}
+
 // The reader is expected at the start of a sentence but reads the next one:
 // before the first words are heard, partial paths entered that far ahead are
 // held back (early ones jump about the script), while the utterance's final
 // hypothesis still names what was read.
 TEST(SphinxProviderSlow, SpanishPartialsEnteredFarAheadWaitForTheFirstWords) {
-  ScratchDir dir;
   const std::string text = "El agua del río subió veinticinco centímetros en una sola noche";
-  ASSERT_FALSE(voice_test::say(text, dir.path() / "r.wav", voice_test::Voice::spanish).empty());
-  auto wav = read_wav(dir.path() / "r.wav");
-  ASSERT_TRUE(wav.ok()) << wav.error();
-
-  Engine engine(voice_test::resources());
-  auto model = engine.model_for(Language::es);
-  ASSERT_TRUE(model.ok()) << model.error();
   // No word of the first sentence is said in the second.
-  std::vector<ScriptWord> script;
-  std::istringstream in("Hoy llueve mucho sobre los campos. " + text);
-  for (std::string w; in >> w;) script.push_back({w, Language::es, w == "Hoy" || w == "El"});
-  const auto tokens = build_tokens(script);
-  auto recogniser = Engine::new_recogniser(*model.value(), static_cast<float>(wav.value().rate),
-                                           build_vocabulary(script).at(Language::es));
-  ASSERT_TRUE(recogniser.ok()) << recogniser.error();
-  recogniser.value()->expect({tokens.tokens, 0});
-
-  const auto results = recognise_chunks(*recogniser.value(), wav.value());
+  const auto results = spanish_reading_heard("Hoy llueve mucho sobre los campos. " + text, text);
+  ASSERT_FALSE(results.empty());
   const auto first_words = std::find_if(results.begin(), results.end(), [](const Recognition& r) {
     return r.final && !r.text.empty();
   });
@@ -379,28 +394,11 @@ TEST(SphinxProviderSlow, SpanishPartialsEnteredFarAheadWaitForTheFirstWords) {
 // enough to have said the words a partial path steps over and the ones it
 // names, the path is followed before the utterance ends.
 TEST(SphinxProviderSlow, SpanishPartialsAheadAreFollowedOnceTheSkippedWordsHadTime) {
-  ScratchDir dir;
   const std::string text = "El agua del río subió veinticinco centímetros en una sola noche";
   // Numbers stand for the script's first words the decoder does not hear.
-  ASSERT_FALSE(voice_test::say("uno dos tres cuatro cinco " + text, dir.path() / "r.wav",
-                               voice_test::Voice::spanish)
-                   .empty());
-  auto wav = read_wav(dir.path() / "r.wav");
-  ASSERT_TRUE(wav.ok()) << wav.error();
-
-  Engine engine(voice_test::resources());
-  auto model = engine.model_for(Language::es);
-  ASSERT_TRUE(model.ok()) << model.error();
-  std::vector<ScriptWord> script;
-  std::istringstream in("Hoy llueve mucho. " + text);
-  for (std::string w; in >> w;) script.push_back({w, Language::es, w == "Hoy" || w == "El"});
-  const auto tokens = build_tokens(script);
-  auto recogniser = Engine::new_recogniser(*model.value(), static_cast<float>(wav.value().rate),
-                                           build_vocabulary(script).at(Language::es));
-  ASSERT_TRUE(recogniser.ok()) << recogniser.error();
-  recogniser.value()->expect({tokens.tokens, 0});
-
-  const auto results = recognise_chunks(*recogniser.value(), wav.value());
+  const auto results =
+      spanish_reading_heard("Hoy llueve mucho. " + text, "uno dos tres cuatro cinco " + text);
+  ASSERT_FALSE(results.empty());
   const auto first_final =
       std::find_if(results.begin(), results.end(), [](const Recognition& r) { return r.final; });
   const auto followed = std::find_if(results.begin(), first_final, [](const Recognition& r) {

@@ -49,21 +49,8 @@ sp_add_test(voice_audio_test ${PROJECT_SOURCE_DIR}/tests/voice_audio_test.cpp LI
 sp_add_test(voice_noise_test ${PROJECT_SOURCE_DIR}/tests/voice_noise_test.cpp LIBS sp_voice)
 sp_add_bench(voice_noise_bench ${PROJECT_SOURCE_DIR}/bench/voice_noise_bench.cpp LIBS sp_voice)
 if(WIN32)
-  # What the engine does as Windows builds it. Festival runs on the build
-  # machine: the test reads the reading it made.
-  set(sp_reading_wav ${PROJECT_BINARY_DIR}/tests/voice_data/reading.wav)
-  add_custom_command(
-    OUTPUT ${sp_reading_wav}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/tests/voice_data
-    COMMAND ${PROJECT_SOURCE_DIR}/tests/voice_data/say.sh
-            "The quick brown fox jumps over the lazy dog near the river bank" ${sp_reading_wav}
-            > ${sp_reading_wav}.words
-    DEPENDS ${PROJECT_SOURCE_DIR}/tests/voice_data/say.sh
-    COMMENT "Festival reads the Windows voice test's sentence")
-  add_custom_target(voice_windows_reading DEPENDS ${sp_reading_wav})
+  # What only Windows does: PortAudio's WASAPI host API, thread names for debuggers.
   sp_add_test(voice_windows_test ${PROJECT_SOURCE_DIR}/tests/voice_windows_test.cpp LIBS sp_voice)
-  add_dependencies(voice_windows_test voice_windows_reading)
-  target_compile_definitions(voice_windows_test PRIVATE READING_WAV="${sp_reading_wav}")
 endif()
 if(WIN32)
   # Windows cannot run the readers: every reading the tests ask say() for
