@@ -35,13 +35,16 @@ constexpr std::size_t reach_ahead = 20;
 constexpr double leave_script = 1e-18;
 constexpr double next_phone = 0.02;
 
-// Silence between words is free in the word loop. Along the script it costs:
-// free, the decoder passes off a stretch of speech the English model hears
-// poorly as silence and takes up the reading again further on, where its
-// words sound closer. (Measured on the Spanish readings: 0.005 to 0.0001 all
-// help, 0.00001 less; 0.0005 is in the middle.)
+// Silence between words is free in the word loop. Along the script in another
+// language it costs: free, the decoder passes off a stretch of speech the
+// English model hears poorly as silence and takes up the reading again further
+// on, where its words sound closer. (Measured on the Spanish readings: 0.005 to
+// 0.0001 all help, 0.00001 less; 0.0005 is in the middle.) With a way off the
+// script (English in a noisy room) it stays free: there the model knows the
+// words, and costly silence makes it force the noise onto words and phones
+// (worst English reading in pink noise at 5 dB: 8.7 % within two words).
 constexpr float free_silence = 1.0f;
-constexpr float script_order_silence = 0.0005f;
+constexpr float foreign_silence = 0.0005f;
 
 bool stopped(const StopFlag& stop) { return stop.load(std::memory_order_relaxed); }
 
@@ -120,7 +123,7 @@ Fsg script_order_grammar(logmath_s* lmath, const std::vector<std::string>& readi
   }
   fsg_model_null_trans_add(fsg.get(), 0, count + 1, 0);
   add_garbage(fsg.get(), lmath, garbage, count);
-  return with_silence(std::move(fsg), script_order_silence);
+  return with_silence(std::move(fsg), garbage.empty() ? foreign_silence : free_silence);
 }
 
 bool WindowGrammar::set_for_next_utterance(ps_decoder_s* ps) {
