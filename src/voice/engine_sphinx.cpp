@@ -204,9 +204,15 @@ class SphinxRecogniser final : public Recogniser {
   // Until the first words are heard the reader is at the place the run
   // started from; the decoder's early partial paths along the script jump
   // about, and one entered further on than a missed word or two is a guess
-  // that would pull the text ahead. Its final hypothesis still counts.
+  // that would pull the text ahead. Its final hypothesis still counts. In a
+  // noisy room noise and words of the reader's own are forced onto the next
+  // script words all along, so there a short path (one or two words) entered
+  // far ahead stays a guess after the first words too.
   bool guessing_ahead(std::string_view partial) const {
-    if (!in_window_ || heard_any_) return false;
+    if (!in_window_) return false;
+    if (heard_any_ && (use_ == WindowUse::always || std::ranges::count(partial, ' ') >= 2)) {
+      return false;
+    }
     const auto ahead = window_->entered_ahead(partial);
     return ahead && *ahead > first_words_ahead;
   }
