@@ -407,6 +407,49 @@ TEST(SphinxProviderSlow, SpanishPartialsAheadAreFollowedOnceTheSkippedWordsHadTi
   EXPECT_NE(followed, first_final) << "no partial path was followed before the utterance ended";
 }
 
+// In a noisy room English listens along the window too, and there noise and
+// words of the reader's own are forced onto the next script words all along:
+// after the first words, short partial paths (one or two words) entered far
+// ahead are still held back, while the final hypothesis names what was read.
+TEST(SphinxProviderSlow, EnglishInANoisyRoomHoldsPartialsEnteredFarAhead) {
+  ScratchDir dir;
+  const std::string first = "Spring is here at last";
+  const std::string skipped_to = "Keep an eye on the weather";
+  ASSERT_FALSE(voice_test::say(first, dir.path() / "a.wav").empty());
+  ASSERT_FALSE(voice_test::say(skipped_to, dir.path() / "b.wav").empty());
+  auto first_wav = read_wav(dir.path() / "a.wav");
+  auto skipped_wav = read_wav(dir.path() / "b.wav");
+  ASSERT_TRUE(first_wav.ok()) << first_wav.error();
+  ASSERT_TRUE(skipped_wav.ok()) << skipped_wav.error();
+
+  Engine engine(voice_test::resources());
+  auto model = engine.model_for(Language::en);
+  ASSERT_TRUE(model.ok()) << model.error();
+  std::vector<ScriptWord> script;
+  std::istringstream in(first + ". The soil must be turned and fed. " + skipped_to + ".");
+  for (std::string w; in >> w;)
+    script.push_back({w, Language::en, w == "Spring" || w == "The" || w == "Keep"});
+  const auto tokens = build_tokens(script);
+  auto recogniser =
+      Engine::new_recogniser(*model.value(), static_cast<float>(first_wav.value().rate),
+                             build_vocabulary(script).at(Language::en));
+  ASSERT_TRUE(recogniser.ok()) << recogniser.error();
+  recogniser.value()->expect({tokens.tokens, 0, true});
+
+  ASSERT_NE(recognise_file(*recogniser.value(), first_wav.value()).find("spring"),
+            std::string::npos);
+  const auto results = recognise_chunks(*recogniser.value(), skipped_wav.value());
+  std::string heard;
+  for (const auto& r : results) {
+    if (r.final)
+      heard += r.text;
+    else
+      EXPECT_TRUE(r.text.empty() || std::ranges::count(r.text, ' ') >= 2)
+          << "a short partial entered far ahead: " << r.text;
+  }
+  EXPECT_NE(heard.find("weather"), std::string::npos) << heard;
+}
+
 // Results stay short: continuous speech is cut into utterances of at most 15 s.
 TEST(SphinxProviderSlow, LongSpeechWithoutPauseEndsAnUtteranceAfterFifteenSeconds) {
   ScratchDir dir;

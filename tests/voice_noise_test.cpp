@@ -174,7 +174,8 @@ TEST(NoiseSuppressor, LoudInputIsNeverDrivenIntoClipping) {
 
 // A quiet room's chunks come through untouched (the cleaning would only cost
 // the recogniser words there); a noisy room's are cleaned from the first
-// chunk on, and their level is taken from what is left.
+// chunk on, and their level is taken from what is left. The stage says which
+// room it judged, for the recognisers.
 TEST(NoiseSuppressor, OnlyANoisyRoomIsCleaned) {
   struct Case {
     const char* name;
@@ -188,6 +189,7 @@ TEST(NoiseSuppressor, OnlyANoisyRoomIsCleaned) {
     std::mt19937 random(9);
     std::normal_distribution<double> white(0.0, c.hiss_rms > 0 ? c.hiss_rms : 1.0);
     NoiseSuppressor stage(rate);
+    EXPECT_FALSE(stage.noisy_room()) << c.name << ": judged before any chunk";
     int changed = 0;
     for (int k = 0; k < 60; ++k) {
       AudioChunk chunk{std::vector<std::int16_t>(chunk_size), 0.0f};
@@ -201,6 +203,8 @@ TEST(NoiseSuppressor, OnlyANoisyRoomIsCleaned) {
       stage.clean(chunk);
       changed += chunk.samples != captured.samples;
       EXPECT_EQ(chunk.level, level_of(chunk.samples)) << c.name;
+      // The recognisers are told the same judgement the cleaning follows.
+      EXPECT_EQ(stage.noisy_room(), c.cleaned) << c.name << " at chunk " << k;
     }
     if (c.cleaned) {
       EXPECT_EQ(changed, 60) << c.name;

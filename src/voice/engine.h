@@ -34,6 +34,9 @@ struct Recognition {
 struct Expected {
   std::span<const ScriptToken> window;
   std::size_t next = 0;  // index into window; window.size() past its end
+  // The noise stage finds the room noisy: stray words are likelier than in a
+  // quiet room, and a recogniser may listen more narrowly.
+  bool noisy_room = false;
 };
 
 // A grammar recogniser for one language of one voice run; used by one thread.

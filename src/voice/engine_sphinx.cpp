@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <mutex>
@@ -38,6 +39,15 @@ constexpr int window_utterance_pause = 15;
 constexpr std::size_t first_words_ahead = 2;
 // A quarter second a word, 240 words a minute: faster than anyone reads aloud.
 constexpr std::size_t fastest_word_samples = 16000 / 4;
+
+// The English model's phones, each also a word of its own for the window
+// grammar's way off the script. Their names cannot be script words (those are
+// letters and digits only), and they are taken out of what the recogniser reports.
+constexpr const char* english_phones[] = {
+    "AA", "AE", "AH", "AO", "AW", "AY", "B",  "CH", "D", "DH", "EH", "ER", "EY",
+    "F",  "G",  "HH", "IH", "IY", "JH", "K",  "L",  "M", "N",  "NG", "OW", "OY",
+    "P",  "R",  "S",  "SH", "T",  "TH", "UH", "UW", "V", "W",  "Y",  "Z",  "ZH"};
+constexpr char garbage_mark = '~';
 
 // Every word with its pronunciations: "word" and its alternates "word(2)", ...
 using Pronunciations = std::unordered_map<std::string, std::vector<std::string>>;
@@ -131,15 +141,30 @@ class RateConverter {
   std::vector<std::int16_t> samples_;
 };
 
+// Drops the garbage words from a hypothesis.
+std::string without_garbage(const char* hypothesis) {
+  std::string out;
+  for (const char* at = hypothesis; *at;) {
+    const char* end = std::strchr(at, ' ');
+    if (!end) end = at + std::strlen(at);
+    if (end > at && *at != garbage_mark) {
+      if (!out.empty()) out += ' ';
+      out.append(at, end);
+    }
+    at = *end ? end + 1 : end;
+  }
+  return out;
+}
+
+// When the recogniser listens along the window in reading order: always, or
+// only while the room is noisy (otherwise the decoder's "script" search).
+enum class WindowUse : std::uint8_t { always, in_noise };
+
 class SphinxRecogniser final : public Recogniser {
  public:
-  // Without a window grammar the decoder keeps the grammar it was given.
   SphinxRecogniser(Decoder decoder, double sample_rate, std::optional<WindowGrammar> window,
-                   std::size_t max_utterance_samples)
-      : decoder_(std::move(decoder)),
-        rate_(sample_rate),
-        window_(std::move(window)),
-        max_utterance_samples_(max_utterance_samples) {}
+                   WindowUse use)
+      : decoder_(std::move(decoder)), rate_(sample_rate), window_(std::move(window)), use_(use) {}
   ~SphinxRecogniser() override {
     if (in_utterance_) ps_end_utt(decoder_.get());
   }
@@ -150,22 +175,19 @@ class SphinxRecogniser final : public Recogniser {
 
   void expect(const Expected& expected) override {
     if (window_) window_->expect(expected);
+    noisy_room_ = expected.noisy_room;
   }
 
   Recognition recognise(std::span<const std::int16_t> samples) override {
     ps_decoder_t* ps = decoder_.get();
-    if (!in_utterance_) {
-      if (window_ && !window_->set_for_next_utterance(ps)) return {};
-      ps_start_utt(ps);
-      in_utterance_ = true;
-    }
+    if (!in_utterance_ && !start_utterance(ps)) return {};
     const auto converted = rate_.convert(samples);
     ps_process_raw(ps, converted.data(), converted.size(), FALSE, FALSE);
     const bool speaking = ps_get_in_speech(ps) != 0;
     if (speaking) speech_samples_ += converted.size();
     const bool pause = was_speaking_ && !speaking;
     was_speaking_ = speaking;
-    if (pause || speech_samples_ > max_utterance_samples_) {
+    if (pause || speech_samples_ > utterance_cap_) {
       ps_end_utt(ps);
       in_utterance_ = false;
       speech_samples_ = 0;
@@ -184,28 +206,50 @@ class SphinxRecogniser final : public Recogniser {
   // Until the first words are heard the reader is at the place the run
   // started from; the decoder's early partial paths along the script jump
   // about, and one entered further on than a missed word or two is a guess
-  // that would pull the text ahead, unless the reader has spoken long enough
-  // to have said the words it steps over as well as the ones it names (the
-  // decoder often misses a reading's first words). Its final hypothesis
-  // still counts.
+  // that would pull the text ahead. Along a Spanish script it is followed
+  // once the reader has spoken long enough to have said the words it steps
+  // over as well as the ones it names (the decoder often misses a reading's
+  // first words). In a noisy room noise and words of the reader's own are
+  // forced onto the next script words all along, so there a short path (one
+  // or two words) entered far ahead stays a guess after the first words too.
+  // A final hypothesis still counts.
   bool guessing_ahead(std::string_view partial) const {
-    if (!window_ || heard_any_) return false;
+    if (!in_window_) return false;
+    const auto named = static_cast<std::size_t>(std::ranges::count(partial, ' ')) + 1;
+    if (heard_any_ && (use_ == WindowUse::always || named >= 3)) return false;
     const auto ahead = window_->entered_ahead(partial);
     if (!ahead || *ahead <= first_words_ahead) return false;
-    const auto named =
-        static_cast<std::size_t>(std::count(partial.begin(), partial.end(), ' ')) + 1;
+    if (use_ == WindowUse::in_noise) return true;
     return speech_samples_ < (*ahead + named) * fastest_word_samples;
+  }
+
+  // The grammar of the utterance is chosen as it starts: the decoder takes
+  // a new search only between utterances.
+  bool start_utterance(ps_decoder_t* ps) {
+    in_window_ =
+        window_ && (use_ == WindowUse::always || (use_ == WindowUse::in_noise && noisy_room_));
+    if (in_window_ ? !window_->set_for_next_utterance(ps)
+                   : use_ == WindowUse::in_noise && ps_set_search(ps, "script") != 0) {
+      return false;
+    }
+    utterance_cap_ = in_window_ ? max_window_utterance : max_utterance_samples;
+    ps_start_utt(ps);
+    in_utterance_ = true;
+    return true;
   }
 
   std::string hypothesis() {
     const char* hyp = ps_get_hyp(decoder_.get(), nullptr);
-    return hyp ? hyp : "";
+    return hyp ? without_garbage(hyp) : "";
   }
 
   Decoder decoder_;
   RateConverter rate_;
   std::optional<WindowGrammar> window_;
-  std::size_t max_utterance_samples_;
+  WindowUse use_;
+  bool noisy_room_ = false;
+  bool in_window_ = false;  // this utterance listens along the window
+  std::size_t utterance_cap_ = max_utterance_samples;
   bool in_utterance_ = false;
   bool was_speaking_ = false;
   std::size_t speech_samples_ = 0;
@@ -257,8 +301,10 @@ class DeafRecogniser final : public Recogniser {
 // Says a word as phone strings of the acoustic model; none when it cannot.
 using Pronouncer = std::function<std::vector<std::string>(const std::string& word)>;
 
-// word_loop: any sequence of the script's words, set once. window_order: the
-// aligner's window in reading order, set again before each utterance.
+// word_loop: any sequence of the script's words, set once; while the room is
+// noisy, the window in reading order instead (with a way off the script), which
+// noise cannot break up into stray words. window_order: the aligner's window in
+// reading order, set again before each utterance.
 enum class GrammarShape : std::uint8_t { word_loop, window_order };
 
 // A script token's text -> the word said for it: several written forms
@@ -301,15 +347,26 @@ class SphinxModel final : public Model {
       if (!fsg || ps_set_fsg(ps, "script", fsg.get()) != 0 || ps_set_search(ps, "script") != 0) {
         return Error{stop.load() ? build_stopped : "could not start speech recogniser"};
       }
+      window.emplace(said_as(words), add_garbage_words(ps));
     }
-    auto recogniser = std::make_unique<SphinxRecogniser>(
-        std::move(decoder), sample_rate, std::move(window),
-        in_window ? max_window_utterance : max_utterance_samples);
+    auto recogniser =
+        std::make_unique<SphinxRecogniser>(std::move(decoder), sample_rate, std::move(window),
+                                           in_window ? WindowUse::always : WindowUse::in_noise);
     if (!recogniser->ok()) return Error{"could not start speech recogniser"};
     return std::unique_ptr<Recogniser>(std::move(recogniser));
   }
 
  private:
+  // The phones the acoustic model knows, as garbage words.
+  static std::vector<std::string> add_garbage_words(ps_decoder_t* ps) {
+    std::vector<std::string> added;
+    for (const char* phone : english_phones) {
+      const std::string name = garbage_mark + std::string(phone);
+      if (ps_add_word(ps, name.c_str(), phone, FALSE) >= 0) added.push_back(name);
+    }
+    return added;
+  }
+
   bool add_word(ps_decoder_t* ps, const std::string& word) const {
     const auto pronunciations = pronounce_(word);
     for (std::size_t alt = 0; alt < pronunciations.size(); ++alt) {

@@ -55,11 +55,16 @@ void NoiseSuppressor::clean(AudioChunk& chunk) {
   recent_levels_[levels_seen_++ % recent_levels_.size()] = chunk.level;
   cleaned_.assign(chunk.samples.begin(), chunk.samples.end());
   clean(cleaned_);  // learns the room even while it is quiet
-  const auto seen = recent_levels_.begin() +
-                    static_cast<std::ptrdiff_t>(std::min(levels_seen_, recent_levels_.size()));
-  if (!(*std::min_element(recent_levels_.begin(), seen) >= noisy_room_floor)) return;
+  if (!noisy_room()) return;
   chunk.samples.swap(cleaned_);
   chunk.level = level_of(chunk.samples);
+}
+
+bool NoiseSuppressor::noisy_room() const {
+  if (levels_seen_ == 0) return false;
+  const auto seen = recent_levels_.begin() +
+                    static_cast<std::ptrdiff_t>(std::min(levels_seen_, recent_levels_.size()));
+  return *std::min_element(recent_levels_.begin(), seen) >= noisy_room_floor;
 }
 
 float level_of(std::span<const std::int16_t> samples) {

@@ -41,6 +41,9 @@ class NoiseSuppressor {
   // the room is noisy; before that it only learns the room from it.
   void clean(AudioChunk& chunk);
 
+  // The quietest chunk of the last few seconds is above noisy_room_floor.
+  bool noisy_room() const;
+
  private:
   struct Destroy {
     void operator()(SpeexPreprocessState_* state) const;

@@ -28,20 +28,49 @@ constexpr double back_per_word = 0.5;  // ... and per word further back
 // sentence, while words of the reader's own cannot pass for a stretch of the
 // script two or three sentences on.
 constexpr std::size_t reach_ahead = 20;
+// Leaving the script for a phone, and each further phone off it. A phone loop
+// matches any speech better than words do, so only speech far from every
+// path through the script should take it: measured on English readings with
+// a sentence of the reader's own, in babble and pink noise.
+constexpr double leave_script = 1e-18;
+constexpr double next_phone = 0.02;
 
-// Silence between words is free in the word loop. Along the script it costs:
-// free, the decoder passes off a stretch of speech the English model hears
-// poorly as silence and takes up the reading again further on, where its
-// words sound closer. (Measured on the Spanish readings: 0.005 to 0.0001 all
-// help, 0.00001 less; 0.0005 is in the middle.)
+// Silence between words is free in the word loop. Along the script in another
+// language it costs: free, the decoder passes off a stretch of speech the
+// English model hears poorly as silence and takes up the reading again further
+// on, where its words sound closer. (Measured on the Spanish readings: 0.005 to
+// 0.0001 all help, 0.00001 less; 0.0005 is in the middle.) With a way off the
+// script (English in a noisy room) it stays free: there the model knows the
+// words, and costly silence makes it force the noise onto words and phones
+// (worst English reading in pink noise at 5 dB: 8.7 % within two words).
 constexpr float free_silence = 1.0f;
-constexpr float script_order_silence = 0.0005f;
+constexpr float foreign_silence = 0.0005f;
 
 bool stopped(const StopFlag& stop) { return stop.load(std::memory_order_relaxed); }
 
 Fsg with_silence(Fsg fsg, float probability) {
   fsg_model_add_silence(fsg.get(), "<sil>", -1, probability);
   return fsg;
+}
+
+// Garbage before the script's words (from the start, back to it) or between
+// them (from after a word, back to the same place): the reading goes on where
+// it left off, so a run of phones never becomes a cheap jump in the window.
+// States: `words` + 2 before the words, `words` + 2 + i off the script after word i.
+void add_garbage(fsg_model_s* fsg, logmath_s* lmath, const std::vector<std::string>& garbage,
+                 int32 words) {
+  if (garbage.empty()) return;
+  const int32 leave = logmath_log(lmath, leave_script);
+  const int32 stay = logmath_log(lmath, next_phone);
+  for (int32 state = 0; state <= words; ++state) {
+    const int32 off = state == 0 ? words + 2 : words + 2 + state;
+    for (const auto& phone : garbage) {
+      const int32 id = fsg_model_word_add(fsg, phone.c_str());
+      fsg_model_trans_add(fsg, state, off, leave, id);
+      fsg_model_trans_add(fsg, off, off, stay, id);
+    }
+    fsg_model_null_trans_add(fsg, off, state, 0);
+  }
 }
 
 }  // namespace
@@ -64,9 +93,9 @@ Fsg word_loop_grammar(logmath_s* lmath, const std::vector<std::string>& words,
 
 // State 0 starts every utterance; state i + 1 follows word i; the last state ends it.
 Fsg script_order_grammar(logmath_s* lmath, const std::vector<std::string>& reading,
-                         std::size_t next) {
+                         std::size_t next, const std::vector<std::string>& garbage) {
   const auto count = static_cast<int32>(reading.size());
-  Fsg fsg(fsg_model_init("script", lmath, 1.0f, count + 2));
+  Fsg fsg(fsg_model_init("script", lmath, 1.0f, garbage.empty() ? count + 2 : 2 * count + 3));
   fsg->start_state = 0;
   fsg->final_state = count + 1;
   std::vector<int32> ids;
@@ -93,14 +122,15 @@ Fsg script_order_grammar(logmath_s* lmath, const std::vector<std::string>& readi
     fsg_model_null_trans_add(fsg.get(), after, count + 1, 0);
   }
   fsg_model_null_trans_add(fsg.get(), 0, count + 1, 0);
-  return with_silence(std::move(fsg), script_order_silence);
+  add_garbage(fsg.get(), lmath, garbage, count);
+  return with_silence(std::move(fsg), garbage.empty() ? foreign_silence : free_silence);
 }
 
 bool WindowGrammar::set_for_next_utterance(ps_decoder_s* ps) {
   const auto& window = expected_.window;
   const bool moved = window.data() != set_.window.data() || window.size() != set_.window.size() ||
                      expected_.next != set_.next;
-  if (!moved && any_set_) return true;
+  if (!moved && any_set_) return ps_set_search(ps, second_name_ ? "window0" : "window1") == 0;
   std::vector<std::string> words;
   std::size_t next = 0;  // the next token's place among the words the recogniser can say
   const std::size_t end = std::min(window.size(), expected_.next + reach_ahead);
@@ -112,7 +142,7 @@ bool WindowGrammar::set_for_next_utterance(ps_decoder_s* ps) {
   }
   if (expected_.next >= window.size()) next = words.size();
   if (words.empty()) return any_set_;
-  const Fsg fsg = script_order_grammar(ps_get_logmath(ps), words, next);
+  const Fsg fsg = script_order_grammar(ps_get_logmath(ps), words, next, garbage_);
   const char* name = second_name_ ? "window1" : "window0";
   if (ps_set_fsg(ps, name, fsg.get()) != 0 || ps_set_search(ps, name) != 0) return any_set_;
   second_name_ = !second_name_;

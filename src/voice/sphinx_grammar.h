@@ -34,8 +34,11 @@ Fsg word_loop_grammar(logmath_s* lmath, const std::vector<std::string>& words,
 // another place. Suits a model that does not know the language: the order
 // tells it which of the script's words it hears; restarts, skipped sentences
 // and words of the reader's own are left to the next utterance and the aligner.
+// `garbage`, when given, are words of one phone each: at a high cost the
+// utterance may leave the script for any run of them and come back, so words
+// of the reader's own are not forced onto the script's next words.
 Fsg script_order_grammar(logmath_s* lmath, const std::vector<std::string>& reading,
-                         std::size_t next);
+                         std::size_t next, const std::vector<std::string>& garbage = {});
 
 // The script-order grammar over the aligner's window (up to 20 tokens past the
 // next one), set again before each utterance once the reader has moved: the
@@ -43,12 +46,15 @@ Fsg script_order_grammar(logmath_s* lmath, const std::vector<std::string>& readi
 class WindowGrammar {
  public:
   // `said_as`: a script token's text -> the dictionary word said for it.
-  explicit WindowGrammar(std::unordered_map<std::string, std::string> said_as)
-      : said_as_(std::move(said_as)) {}
+  // `garbage`: see script_order_grammar.
+  explicit WindowGrammar(std::unordered_map<std::string, std::string> said_as,
+                         std::vector<std::string> garbage = {})
+      : said_as_(std::move(said_as)), garbage_(std::move(garbage)) {}
 
   void expect(const Expected& expected) { expected_ = expected; }
 
-  // Called between utterances. False when no grammar is set: the window has
+  // Called between utterances; makes the window grammar the decoder's search
+  // again if another was used since. False when no grammar is set: the window has
   // no word the recogniser can say, or the decoder refused it.
   bool set_for_next_utterance(ps_decoder_s* ps);
 
@@ -58,6 +64,7 @@ class WindowGrammar {
 
  private:
   std::unordered_map<std::string, std::string> said_as_;
+  std::vector<std::string> garbage_;
   Expected expected_;
   Expected set_;  // what the grammar in use was built for
   bool any_set_ = false;

@@ -100,7 +100,8 @@ void Worker::follow(const AudioChunk& chunk, std::uint64_t now) {
     const auto found = recognisers_.find(lang);
     if (found == recognisers_.end()) continue;
     const Window window = aligner.window();
-    found->second->expect({window.tokens, aligner.state().pos - window.start});
+    found->second->expect(
+        {window.tokens, aligner.state().pos - window.start, noise_ && noise_->noisy_room()});
     const Recognition& result =
         heard.emplace_back(lang, Engine::recognise(*found->second, chunk.samples)).second;
     queue(aligner.feed(lang, result.text, result.final, now));
