@@ -62,10 +62,12 @@ void add_garbage(fsg_model_s* fsg, logmath_s* lmath, const std::vector<std::stri
   if (garbage.empty()) return;
   const int32 leave = logmath_log(lmath, leave_script);
   const int32 stay = logmath_log(lmath, next_phone);
+  std::vector<int32> ids;
+  ids.reserve(garbage.size());
+  for (const auto& phone : garbage) ids.push_back(fsg_model_word_add(fsg, phone.c_str()));
   for (int32 state = 0; state <= words; ++state) {
     const int32 off = state == 0 ? words + 2 : words + 2 + state;
-    for (const auto& phone : garbage) {
-      const int32 id = fsg_model_word_add(fsg, phone.c_str());
+    for (const int32 id : ids) {
       fsg_model_trans_add(fsg, state, off, leave, id);
       fsg_model_trans_add(fsg, off, off, stay, id);
     }
