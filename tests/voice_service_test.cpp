@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <limits>
 #include <random>
@@ -45,10 +46,15 @@ class RecordingSink : public ipc::EventSink {
   }
   // Waits until an event of that name has arrived (or the time is up).
   bool wait_for(const std::string& name, std::chrono::milliseconds limit) {
+    return wait_for(name, limit, [](const ipc::Json&) { return true; });
+  }
+  // Waits until an event of that name whose payload passes `wanted` has arrived.
+  bool wait_for(const std::string& name, std::chrono::milliseconds limit,
+                const std::function<bool(const ipc::Json&)>& wanted) {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, limit, [&] {
       return std::any_of(events_.begin(), events_.end(),
-                         [&](const Event& e) { return e.name == name; });
+                         [&](const Event& e) { return e.name == name && wanted(e.payload); });
     });
   }
   void clear() {
@@ -584,21 +590,26 @@ TEST_F(ServiceSlow, FollowsASpokenScriptToItsLastSentence) {
     for (std::size_t i = 0; i < words.size(); ++i) {
       request["args"]["words"][i]["sentence_start"] = i == 0 || words[i - 1].first.back() == '.';
     }
-    const std::size_t updates_before = sink_.named("voice-update").size();
+    sink_.clear();  // the events of this reading only
     ASSERT_TRUE(call(router_, "voice_start", request).ok);
     mic_->play(dir.path() / "reading.wav");
-    std::this_thread::sleep_for(std::chrono::milliseconds(spoken.back().end_ms + 1500));
+    // The reading's length, and on a busy machine however long the recogniser lags behind it.
+    const auto near_the_end = static_cast<std::int64_t>(words.size()) - 3;
+    sink_.wait_for("voice-update", std::chrono::milliseconds(spoken.back().end_ms + 15000),
+                   [&](const ipc::Json& update) {
+                     return update["word"].is_number() && update["word"] >= near_the_end;
+                   });
     ASSERT_TRUE(call(router_, "voice_stop", nullptr).ok);
 
     std::int64_t last = -1;
     const auto updates = sink_.named("voice-update");
-    for (std::size_t i = updates_before; i < updates.size(); ++i) {
-      if (updates[i].payload["word"].is_null()) continue;
-      const auto word = updates[i].payload["word"].get<std::int64_t>();
+    for (const auto& update : updates) {
+      if (update.payload["word"].is_null()) continue;
+      const auto word = update.payload["word"].get<std::int64_t>();
       EXPECT_GE(word, last) << "moved backwards";
       last = std::max(last, word);
     }
-    EXPECT_GE(last, static_cast<std::int64_t>(words.size()) - 3) << "stopped at word " << last;
+    EXPECT_GE(last, near_the_end) << "stopped at word " << last;
   }
 }
 
