@@ -16,22 +16,44 @@ const KEY_GAP_MS = 60;
 const KEY_TO_PAINT_BUDGET_MS = 16;
 const PREVIEW_BUDGET_MS = 500;
 
-// Key-to-paint: from the key event's time to just after the next frame.
+// Key-to-paint: from the key event's time to just after the next frame. It
+// includes the wait for the display's next frame (up to one refresh), so the
+// same measure is first taken with nothing to draw, and each key's frame is
+// timed on its own.
 // Stalls: gaps between animation frames. What ran inside each is told by
 // the command channel's request events (their size, and how long the
 // channel took to pass each on) and the jobs posted to workers.
 const INSTALL_PROBE = `
   window.__keyToPaint = [];
+  window.__keyFrames = [];
   window.__stalls = [];
   window.__happenings = [];
+  // Calls back with the time from \`start\` to just after the next frame, and that frame's own length.
+  window.__untilPainted = (start, done) => requestAnimationFrame(() => {
+    const frameStart = performance.now();
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => done(performance.now() - start, performance.now() - frameStart);
+    channel.port2.postMessage(null);
+  });
   document.addEventListener('keydown', (event) => {
-    const start = event.timeStamp;
-    requestAnimationFrame(() => {
-      const channel = new MessageChannel();
-      channel.port1.onmessage = () => window.__keyToPaint.push(performance.now() - start);
-      channel.port2.postMessage(null);
+    window.__untilPainted(event.timeStamp, (toPaint, frame) => {
+      window.__keyToPaint.push(toPaint);
+      window.__keyFrames.push(frame);
     });
   }, true);
+  // The same measure from moments with nothing to draw: what any page pays
+  // to wait for the display's next frame and draw it.
+  window.__idle = (count, done) => {
+    const toPaint = [];
+    const frames = [];
+    const next = () => window.__untilPainted(performance.now(), (took, frame) => {
+      toPaint.push(took);
+      frames.push(frame);
+      if (toPaint.length === count) done({ toPaint, frames });
+      else setTimeout(next, 40 + Math.random() * 40);
+    });
+    next();
+  };
   let requestStart = 0;
   document.addEventListener('stelvane-channel-request', () => { requestStart = performance.now(); }, true);
   document.addEventListener('stelvane-channel-request', (event) => {
@@ -109,10 +131,11 @@ async function measure(chars, launch) {
     );
     await driver.executeScript(INSTALL_PROBE);
     await sleep(2000);
+    const idle = await driver.executeAsyncScript('window.__idle(arguments[0], arguments[arguments.length - 1])', KEYS);
     await (await driver.findElement(By.css('.editor-body__field'))).click();
     await chord(driver, [Key.CONTROL], Key.END);
     await sleep(1000);
-    await driver.executeScript('window.__keyToPaint.length = 0; window.__stalls.length = 0; window.__happenings.length = 0');
+    await driver.executeScript('window.__keyToPaint.length = 0; window.__keyFrames.length = 0; window.__stalls.length = 0; window.__happenings.length = 0');
 
     for (let i = 0; i < KEYS; i += 1) {
       await driver.actions().sendKeys(i === KEYS - 1 ? 'Z' : 'q').perform();
@@ -121,6 +144,7 @@ async function measure(chars, launch) {
     const lastKeyAt = await driver.executeScript('return performance.now()');
     const caughtUpAt = await driver.executeAsyncScript(AWAIT_PREVIEW);
     const times = await driver.executeScript('return window.__keyToPaint');
+    const keyFrames = await driver.executeScript('return window.__keyFrames');
     const stalls = await driver.executeScript(
       'return window.__stalls.filter((stall) => stall.from <= arguments[0]).map((stall) => ({ ...stall, length: stall.to - stall.from }))',
       lastKeyAt,
@@ -132,6 +156,11 @@ async function measure(chars, launch) {
     console.log(`editor typing, ${chars.toLocaleString('en')}-character body, ${times.length} keys, ${launch.label} (load average ${loadBefore} before, ${load()} after)`);
     console.log(
       `  key-to-paint median ${percentile(times, 0.5).toFixed(1)} ms, 95th percentile ${p95.toFixed(1)} ms, worst ${Math.max(...times).toFixed(1)} ms (budget ${KEY_TO_PAINT_BUDGET_MS} ms for 95 %: ${p95 <= KEY_TO_PAINT_BUDGET_MS ? 'within' : 'OVER'})`,
+    );
+    console.log(
+      `  with nothing to draw, the same measure: median ${percentile(idle.toPaint, 0.5).toFixed(1)} ms, 95th percentile ${percentile(idle.toPaint, 0.95).toFixed(1)} ms ` +
+        `(the wait for the display's next frame; the key's frame takes ${percentile(keyFrames, 0.5).toFixed(1)} / ${percentile(keyFrames, 0.95).toFixed(1)} ms ` +
+        `to draw against ${percentile(idle.frames, 0.5).toFixed(1)} / ${percentile(idle.frames, 0.95).toFixed(1)} ms for an unchanged one)`,
     );
     printStalls(stalls, happenings);
     console.log(
