@@ -2,7 +2,8 @@
 // running application: a 200-page PDF (twice: the first import loads pdf.js)
 // and a 50 MB text file (twice). For each, the time from the drop to the
 // toast that reports it, and the longest gap between animation frames while
-// it ran. Printed against the budget, never asserted.
+// it ran, with what began on the page inside the longest ones. Printed against
+// the budget, never asserted.
 import { mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { createRequire } from 'node:module';
 import os, { loadavg } from 'node:os';
@@ -60,6 +61,26 @@ const DROP_AND_MEASURE = `
     });
   }
   window.__channel = { took: 0, chars: 0 };
+  // What began on the page while the import ran, to tell what lay inside each long frame.
+  if (window.__happenings === undefined) {
+    document.addEventListener('stelvane-channel-request', (event) => {
+      const command = /"cmd":"([^"]*)"/.exec(event.detail.slice(0, 200))?.[1] ?? 'poll';
+      window.__happenings.push({ what: command + ' of ' + Math.round(event.detail.length / 1000) + ' k characters', at: performance.now() });
+    });
+    const PageWorker = window.Worker;
+    window.Worker = function (url, options) {
+      const worker = new PageWorker(url, options);
+      window.__happenings.push({ what: 'worker started (' + String(url).split('/').pop() + ')', at: performance.now() });
+      worker.addEventListener('message', () => window.__happenings.push({ what: 'worker answer', at: performance.now() }));
+      return worker;
+    };
+    window.Worker.prototype = PageWorker.prototype;
+    new MutationObserver((records) => {
+      const added = records.reduce((sum, record) => sum + record.addedNodes.length, 0);
+      if (added > 0) window.__happenings.push({ what: added + ' elements added', at: performance.now() });
+    }).observe(document.body, { childList: true, subtree: true });
+  }
+  window.__happenings = [];
   const data = new DataTransfer();
   data.items.add(file);
   const before = document.querySelector('.toast');
@@ -70,11 +91,13 @@ const DROP_AND_MEASURE = `
   requestAnimationFrame((first) => {
     let last = first;
     let longest = 0;
+    const stalls = [];
     const frame = (now) => {
       longest = Math.max(longest, now - last);
+      if (now - last > 50) stalls.push({ from: last, to: now });
       last = now;
       const toast = reported();
-      if (toast !== null) done({ took: now - first, longest, toast, channel: window.__channel });
+      if (toast !== null) done({ took: now - first, longest, toast, channel: window.__channel, stalls, happenings: window.__happenings });
       else requestAnimationFrame(frame);
     };
     requestAnimationFrame(frame);
@@ -102,6 +125,11 @@ function report(what, run) {
       `(budget ${FRAME_BUDGET_MS} ms: ${verdict}); the command channel held the page ${run.channel.took.toFixed(0)} ms ` +
       `for a message of ${(run.channel.chars / 1e6).toFixed(1)} M characters`,
   );
+  const worst = run.stalls.map((stall) => ({ ...stall, length: stall.to - stall.from })).sort((a, b) => b.length - a.length);
+  for (const stall of worst.slice(0, 3)) {
+    const inside = run.happenings.filter((happening) => happening.at >= stall.from && happening.at <= stall.to).map((happening) => happening.what);
+    console.log(`    frame of ${stall.length.toFixed(0)} ms: ${inside.join(', ') || 'nothing of the page began in it'}`);
+  }
 }
 
 const folder = await mkdtemp(path.join(os.tmpdir(), 'sp-import-bench-'));

@@ -67,6 +67,17 @@ describe('ScriptPreview', () => {
     expect(root().lastElementChild!.textContent).toBe('One more.');
   });
 
+  it('shares out a long preview whose blocks arrive after an empty first draw', async () => {
+    const total = PREVIEW_INLINES_PER_FRAME * 2;
+    const body = Array.from({ length: total }, (_, at) => `Line ${at + 1}.`).join('\n\n');
+    const { container, rerender } = render(<ScriptPreview blocks={[]} pauseLabel="PAUSE" />);
+    const root = () => container.firstElementChild as HTMLElement;
+    rerender(<ScriptPreview blocks={parseScript(body)} pauseLabel="PAUSE" />);
+    expect(root().children).toHaveLength(PREVIEW_INLINES_PER_FRAME);
+    for (let frame = 0; frame < 3; frame += 1) await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
+    expect(root().children).toHaveLength(total);
+  });
+
   it('draws a paragraph of many lines as pieces that each start a line, shared out over frames', async () => {
     const lines = Array.from({ length: PREVIEW_INLINES_PER_FRAME }, (_, at) => `Line **${at + 1}**`);
     const { container, rerender } = render(<ScriptPreview blocks={parseScript(lines.join('\n'))} pauseLabel="PAUSE" />);

@@ -91,14 +91,17 @@ function drawnAfterShare(pieces: readonly Piece[], from: number): number {
   return end >= pieces.length ? Number.POSITIVE_INFINITY : end;
 }
 
-// How many pieces to draw: a frame's share more each frame until all are
-// drawn, then every piece, however many later changes add.
+// How many pieces to draw: a share at once, a share more each frame until
+// all are drawn, then every piece, however many later changes add. Blocks
+// that arrive after an empty first draw (a long script's parse comes from a
+// worker) are shared out the same way.
 function useDrawnCount(pieces: readonly Piece[]): number {
-  const [drawn, setDrawn] = useState(() => drawnAfterShare(pieces, 0));
+  const [drawnByFrames, setDrawnByFrames] = useState(0);
+  const drawn = Math.max(drawnByFrames, drawnAfterShare(pieces, 0));
   const growing = drawn < pieces.length;
   useEffect(() => {
     if (!growing) return;
-    const frame = requestAnimationFrame(() => setDrawn((count) => drawnAfterShare(pieces, count)));
+    const frame = requestAnimationFrame(() => setDrawnByFrames(drawnAfterShare(pieces, drawn)));
     return () => cancelAnimationFrame(frame);
   }, [growing, drawn, pieces]);
   return drawn;
