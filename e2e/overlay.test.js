@@ -150,8 +150,8 @@ test('click-through lets a click reach the window beneath, and its hotkey turns 
     await xdotool('mousemove', String(mainAt.x + 400), String(mainAt.y + 240));
     await sleep(200);
     await xdotool('click', '1');
-    await sleep(300);
     await driver.switchTo().window(main);
+    await driver.wait(async () => (await driver.executeScript('return window.presses')) > 0, 5000).catch(() => {});
     assert.equal(await driver.executeScript('return window.presses'), 1, 'the click reached the main window');
 
     await driver.switchTo().window(overlay);
