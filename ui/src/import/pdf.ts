@@ -4,6 +4,7 @@
  * (pdfWorker.ts), so a PDF neither loads nor parses on the window's thread;
  * where there are no workers (the unit tests under Node) it runs in place.
  */
+import { askWorker, type WorkerOutcome } from './askWorker';
 import { joinPages, pageText, type PdfTextItem } from './pdfText';
 
 type PdfJs = typeof import('pdfjs-dist/legacy/build/pdf.mjs');
@@ -24,22 +25,11 @@ function isPdfWorkerAnswer(data: unknown): data is PdfWorkerAnswer {
 
 /** Answers the worker's text or its failure; the worker ends with the answer. */
 function pdfToTextInWorker(bytes: Uint8Array): Promise<string> {
-  return new Promise((resolve, reject) => {
-    const worker = new Worker(new URL('./pdfWorker.ts', import.meta.url), { type: 'module' });
-    worker.onmessage = (event: MessageEvent<PdfWorkerAnswer | unknown>) => {
-      // pdf.js, loaded in the worker, announces itself on the same channel.
-      if (!isPdfWorkerAnswer(event.data)) return;
-      worker.terminate();
-      if ('text' in event.data) resolve(event.data.text);
-      else reject(new Error(event.data.failure));
-    };
-    worker.onerror = (event) => {
-      worker.terminate();
-      reject(new Error(`the PDF worker failed: ${event.message}`));
-    };
-    const copy = bytes.slice();
-    worker.postMessage(copy, [copy.buffer]);
-  });
+  const worker = new Worker(new URL('./pdfWorker.ts', import.meta.url), { type: 'module' });
+  const copy = bytes.slice();
+  // pdf.js, loaded in the worker, announces itself on the same channel: only our answer counts.
+  const read = (data: unknown): WorkerOutcome<string> | null => (!isPdfWorkerAnswer(data) ? null : 'text' in data ? { value: data.text } : { failure: data.failure });
+  return askWorker(worker, copy, [copy.buffer], read, 'PDF');
 }
 
 /**

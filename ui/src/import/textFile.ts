@@ -6,6 +6,7 @@
  * the cut limit) comes back to the window's thread. Where there are no
  * workers (the unit tests under Node) it runs in place.
  */
+import { askWorker, type WorkerOutcome } from './askWorker';
 import { SliceCleaner, type CleanedText } from './clean';
 import { blobSource, decodeText } from './decode';
 
@@ -28,17 +29,10 @@ export async function cleanedTextFileHere(file: Blob): Promise<CleanedText> {
 
 // The file crosses as a reference to the same bytes, never a copy; the worker ends with its answer.
 function cleanedTextFileInWorker(file: Blob): Promise<CleanedText> {
-  return new Promise((resolve, reject) => {
-    const worker = new Worker(new URL('./textFileWorker.ts', import.meta.url), { type: 'module' });
-    worker.onmessage = (event: MessageEvent<TextFileWorkerAnswer>) => {
-      worker.terminate();
-      if ('cleaned' in event.data) resolve(event.data.cleaned);
-      else reject(new Error(event.data.failure));
-    };
-    worker.onerror = (event) => {
-      worker.terminate();
-      reject(new Error(`the text file worker failed: ${event.message}`));
-    };
-    worker.postMessage(file);
-  });
+  const worker = new Worker(new URL('./textFileWorker.ts', import.meta.url), { type: 'module' });
+  const read = (data: unknown): WorkerOutcome<CleanedText> => {
+    const answer = data as TextFileWorkerAnswer;
+    return 'cleaned' in answer ? { value: answer.cleaned } : { failure: answer.failure };
+  };
+  return askWorker(worker, file, [], read, 'text file');
 }
