@@ -12,7 +12,6 @@
 // where the build puts vosk/ and models/). The room's noise is taken out of
 // the recording before level and recognition, as in a voice run, unless
 // --noise-suppression is off.
-#include <unistd.h>
 
 #include <charconv>
 #include <fstream>
