@@ -45,7 +45,8 @@ const fieldTheme = EditorView.theme({
   '.cm-content': { padding: 'var(--space-4) var(--space-5)', caretColor: 'var(--fg)' },
   '.cm-content:focus-visible': { outline: 'none' },
   '.cm-line': { padding: '0' },
-  '.cm-placeholder': { color: 'var(--muted)' },
+  // Inline, so the caret beside it is one line tall, not as tall as the whole hint.
+  '.cm-placeholder': { color: 'var(--muted)', display: 'inline' },
 });
 
 /**
