@@ -1,6 +1,7 @@
 // The desktop shell end to end: the command surface, its origin checks, the
 // main window and the single instance.
 import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
 import { createServer } from 'node:http';
 import { existsSync } from 'node:fs';
 import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
@@ -293,12 +294,21 @@ test('process:restart starts the program again', TIMEOUT, () =>
     }
     assert.ok(after, 'a new process started');
     // The new process is the single instance now, with its own main window
-    // (a cold web engine on a busy machine takes a while to show it).
-    for (let i = 0; i < 300; i += 1) {
-      if ((await windowNames(app.profile)).includes('Stelvane Prompter')) break;
-      await sleep(100);
+    // (a cold web engine on a busy machine takes a while to show it; the old
+    // process's window may still be there for a moment, so the window must be
+    // the new process's own).
+    const windowOfNewProcess = () =>
+      new Promise((resolve) =>
+        execFile('xdotool', ['search', '--pid', String(after), '--name', '^Stelvane Prompter$'], { env: app.profile.env }, (error) =>
+          resolve(error === null),
+        ),
+      );
+    let shown = false;
+    for (let i = 0; i < 300 && !shown; i += 1) {
+      shown = await windowOfNewProcess();
+      if (!shown) await sleep(100);
     }
-    assert.ok((await windowNames(app.profile)).includes('Stelvane Prompter'));
+    assert.ok(shown, 'the new process shows its main window');
   }));
 
 test('--ui-dir serves the interface from a folder, still from the application origin', TIMEOUT, async () => {
