@@ -1,7 +1,8 @@
 #include "shell/win/command_line.h"
 
-#include <shellapi.h>
 #include <windows.h>
+// shellapi.h uses the types windows.h declares.
+#include <shellapi.h>
 
 namespace shell {
 namespace {
