@@ -93,7 +93,7 @@ target_link_libraries(voice_audio_test PRIVATE sp_voice_test_readings)  # shares
 # The main() of the test programs that load speech models: on Windows each is
 # started again as the child process that first loads a model (in_child.h).
 add_library(sp_voice_test_main STATIC ${PROJECT_SOURCE_DIR}/tests/voice_data/test_main.cpp)
-target_link_libraries(sp_voice_test_main PRIVATE sp_voice GTest::gtest sp_warnings)
+target_link_libraries(sp_voice_test_main PUBLIC GTest::gtest PRIVATE sp_voice sp_warnings)
 
 sp_add_test(voice_engine_test ${PROJECT_SOURCE_DIR}/tests/voice_engine_test.cpp
             LIBS sp_voice sp_voice_test_readings MAIN sp_voice_test_main)
