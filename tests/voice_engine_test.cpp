@@ -8,9 +8,7 @@
 
 #include <algorithm>
 #include <csignal>
-#include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <sstream>
 
 #include "voice/engine.h"
@@ -243,6 +241,34 @@ TEST(Engine, SphinxFolderWithoutDictionaryCannotBeLoaded) {
   auto model = engine.model_for(Language::en);
   ASSERT_FALSE(model.ok());
   EXPECT_EQ(model.error(), "could not load speech model " + (res.models() / "en").string());
+}
+
+// PocketSphinx's loader crashes on a cut mdef and calls exit() on cut
+// transition matrices: a model is first loaded in a child process, so a
+// damaged one is a failure text and this program goes on. A whole model
+// still loads and listens, also from a folder whose name has spaces and
+// letters outside ASCII (on Windows: the child's command line, and the short
+// path the library's narrow strings are given).
+TEST(Engine, ADamagedModelIsAFailureTextAndTheProgramGoesOn) {
+  voice_test::ScratchDir dir;
+  for (const std::string damaged : {"mdef", "transition_matrices", "means"}) {
+    const auto resources = dir.path() / damaged;
+    voice_test::damaged_model(resources, damaged);
+    auto model = Engine(resources).model_for(Language::en);
+    ASSERT_FALSE(model.ok()) << damaged;
+    EXPECT_EQ(model.error(),
+              "could not load speech model " + (resources / "models" / "en").string())
+        << damaged;
+  }
+  const auto resources = dir.path() / fs::path(u8"modèle de voz ü");
+  fs::create_directories(resources / "models");
+  voice_test::link_folder(voice_test::resources() / "models/en", resources / "models" / "en");
+  auto model = Engine(resources).model_for(Language::en);
+  ASSERT_TRUE(model.ok()) << model.error();
+  Vocabulary vocabulary;
+  vocabulary.add("hello");
+  auto recogniser = Engine::new_recogniser(*model.value(), 16000.0f, vocabulary);
+  EXPECT_TRUE(recogniser.ok()) << recogniser.error();
 }
 
 // Feeds a WAV file in 50 ms chunks at its own rate; the final texts joined.
@@ -501,13 +527,17 @@ TEST(SphinxProvider, VocabularyWithNoPronounceableWordHearsNothing) {
 }  // namespace
 }  // namespace voice
 
-// --- A risky call in a short-lived copy of the process ----------------------
+// --- The child process that first loads a model -----------------------------
 
-#ifdef _WIN32
-TEST(InChild, CopiesOfTheProcessArePosixOnly) {
-  GTEST_SKIP() << "Windows has no fork: the risky calls run in the process itself there";
+TEST(InChild, ALoadPastItsTimeIsEndedAndCountsAsFailed) {
+  using namespace std::chrono_literals;
+  const voice::ModelFiles english{
+      voice::Provider::pocketsphinx, voice_test::resources() / "models/en/am", {}};
+  EXPECT_TRUE(voice::loads_in_child(english, voice::model_load_limit));
+  EXPECT_FALSE(voice::loads_in_child(english, 1ms));
 }
-#else
+
+#ifndef _WIN32
 
 namespace {
 
@@ -521,46 +551,23 @@ void parent_fatal_handler(int) {
 
 }  // namespace
 
-TEST(InChild, ReportsHowTheCopyEnded) {
-  using namespace std::chrono_literals;
-  struct Case {
-    const char* name;
-    std::function<bool()> attempt;
-    std::chrono::milliseconds limit;
-    bool succeeds;
-  };
-  const Case cases[] = {
-      {"true", [] { return true; }, 10s, true},
-      {"false", [] { return false; }, 10s, false},
-      {"library exit", []() -> bool { std::exit(1); }, 10s, false},
-      {"abort", []() -> bool { std::abort(); }, 10s, false},
-      {"hang",
-       []() -> bool {
-         for (;;) ::pause();
-       },
-       300ms, false},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(voice::succeeds_in_child(c.attempt, c.limit), c.succeeds) << c.name;
-  }
-}
-
+// The child is a forked copy of this process, with its signal handlers.
 TEST(InChild, AFaultInTheCopyNeverReachesTheProgramsFatalSignalHandlers) {
   int ends[2];
   ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
   g_parent_handler_pipe = ends[1];
   struct sigaction action {};
   action.sa_handler = parent_fatal_handler;
-  struct sigaction previous[2]{};
-  ::sigaction(SIGSEGV, &action, &previous[0]);
-  ::sigaction(SIGABRT, &action, &previous[1]);
+  constexpr int fatal[] = {SIGSEGV, SIGBUS, SIGABRT};
+  struct sigaction previous[std::size(fatal)]{};
+  for (std::size_t i = 0; i < std::size(fatal); ++i) ::sigaction(fatal[i], &action, &previous[i]);
 
-  using namespace std::chrono_literals;
-  EXPECT_FALSE(voice::succeeds_in_child([] { return ::raise(SIGSEGV) == 0; }, 10s));
-  EXPECT_FALSE(voice::succeeds_in_child([]() -> bool { std::abort(); }, 10s));
+  voice_test::ScratchDir dir;
+  voice_test::damaged_model(dir.path(), "mdef");  // the loader crashes on it
+  EXPECT_FALSE(voice::loads_in_child(
+      {voice::Provider::pocketsphinx, dir.path() / "models/en/am", {}}, voice::model_load_limit));
 
-  ::sigaction(SIGSEGV, &previous[0], nullptr);
-  ::sigaction(SIGABRT, &previous[1], nullptr);
+  for (std::size_t i = 0; i < std::size(fatal); ++i) ::sigaction(fatal[i], &previous[i], nullptr);
   ::close(ends[1]);
   char byte;
   EXPECT_EQ(::read(ends[0], &byte, 1), 0) << "the program's own handler ran in the copy";

@@ -303,10 +303,6 @@ TEST(VoiceToolAlign, WithoutWordsThereIsNoAligner) {
 // program: PocketSphinx's loader crashes on a cut mdef and calls exit() on
 // cut transition matrices.
 TEST(VoiceToolReplay, DamagedSpeechModelIsReportedAndTheToolEndsNormally) {
-#ifdef _WIN32
-  GTEST_SKIP() << "Windows has no fork: a damaged model's fault in PocketSphinx is not "
-                  "contained there and ends the tool";
-#endif
   voice_test::ScratchDir dir;
   const auto words = dir.path() / "words.json";
   std::ofstream(words) << R"([{"text": "hello", "lang": "en", "sentence_start": true}])";

@@ -1,7 +1,9 @@
-// What only Windows does: short paths for narrow-string interfaces, reserved
-// device names, the crash hook's filter, the roaming data folder.
+// What only Windows does: short paths for narrow-string interfaces, command
+// lines, reserved device names, the crash hook's filter, the roaming data folder.
 #include <gtest/gtest.h>
 #include <windows.h>
+// shellapi.h uses the types windows.h declares.
+#include <shellapi.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -16,6 +18,7 @@
 #include "shell/paths.h"
 #include "shell/process.h"
 #include "shell/single_instance.h"
+#include "shell/win/command_line.h"
 #include "support/files.h"
 
 namespace fs = std::filesystem;
@@ -73,6 +76,25 @@ TEST(WindowsPaths, NonAsciiModelFolderOpensThroughItsShortPath) {
   // An ASCII folder keeps its own spelling.
   fs::create_directories(dir / "plain");
   EXPECT_EQ(shell::narrow_path(dir / "plain"), (dir / "plain").string());
+}
+
+// A started program gets back exactly the words it was given: spaces, quotes,
+// backslashes before a quote or at the end, empty words, letters outside ASCII.
+TEST(WindowsCommandLine, SplitsBackIntoTheSameWords) {
+  const std::vector<std::wstring> words = {L"C:\\Program Files\\Stelvane\\voice tool.exe",
+                                           L"--voice-model-probe",
+                                           L"",
+                                           L"C:\\Users\\Stelvane Tester\\modèle de voz ü\\am",
+                                           L"say \"hi\"",
+                                           L"ends in\\",
+                                           L"a\\\\\"b\\c",
+                                           L"tab\tthere"};
+  int count = 0;
+  wchar_t** split = CommandLineToArgvW(shell::command_line(words).c_str(), &count);
+  ASSERT_NE(split, nullptr);
+  const std::vector<std::wstring> back(split, split + count);
+  LocalFree(split);
+  EXPECT_EQ(back, words);
 }
 
 // Writing "CON.txt" would write to the console device: the export renames it.

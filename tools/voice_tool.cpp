@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "subcommands.h"
+#include "voice/in_child.h"
 #include "voice_json.h"
 
 namespace voice_tool {
@@ -43,6 +44,8 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Started as the child process that first loads a speech model: nothing else.
+  if (const auto code = voice::answer_model_probe(argc, argv)) return *code;
 #ifdef _WIN32
   // JSON lines end in "\n" on every platform: no text-mode translation.
   for (FILE* stream : {stdin, stdout, stderr}) _setmode(_fileno(stream), _O_BINARY);

@@ -90,7 +90,12 @@ if(WIN32)
 endif()
 target_link_libraries(voice_audio_test PRIVATE sp_voice_test_readings)  # shares their support
 
+# The main() of the test programs that load speech models: on Windows each is
+# started again as the child process that first loads a model (in_child.h).
+add_library(sp_voice_test_main STATIC ${PROJECT_SOURCE_DIR}/tests/voice_data/test_main.cpp)
+target_link_libraries(sp_voice_test_main PUBLIC GTest::gtest PRIVATE sp_voice sp_warnings)
+
 sp_add_test(voice_engine_test ${PROJECT_SOURCE_DIR}/tests/voice_engine_test.cpp
-            LIBS sp_voice sp_voice_test_readings)
+            LIBS sp_voice sp_voice_test_readings MAIN sp_voice_test_main)
 sp_add_test(voice_service_test ${PROJECT_SOURCE_DIR}/tests/voice_service_test.cpp
-            LIBS sp_voice sp_voice_test_readings)
+            LIBS sp_voice sp_voice_test_readings MAIN sp_voice_test_main)

@@ -5,7 +5,6 @@
 #include <sphinxbase/err.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -15,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "shell/native_library.h"
 #include "voice/in_child.h"
 #include "voice/spanish_phones.h"
 #include "voice/sphinx_grammar.h"
@@ -275,20 +275,16 @@ constexpr Listening along_script{window_utterance_pause, "0.65"};
 
 Decoder new_decoder(const std::filesystem::path& acoustic, const Listening& listening = {}) {
   silence_library_log();
-  const std::string hmm = acoustic.string();
+  // The library opens the model's files through narrow strings.
+  const auto hmm = shell::narrow_path(acoustic);
+  if (!hmm) return nullptr;
   const std::string pause = std::to_string(listening.pause_frames);
-  cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-vad_postspeech",
+  cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm->c_str(), "-vad_postspeech",
                                  pause.c_str(), "-wip", listening.word_insertion, nullptr);
   if (!config) return nullptr;
   Decoder decoder(ps_init(config));
   cmd_ln_free_r(config);  // the decoder keeps its own reference
   return decoder;
-}
-
-bool loads_in_child(const std::filesystem::path& acoustic) {
-  constexpr auto limit = std::chrono::seconds(60);  // a large model on a slow disk
-  silence_library_log();                            // once, here, not in the copy
-  return succeeds_in_child([&acoustic] { return new_decoder(acoustic) != nullptr; }, limit);
 }
 
 // A grammar with no word the model can say: it listens and never names one,
@@ -389,10 +385,17 @@ class SphinxModel final : public Model {
 // not foresee.
 bool acoustic_model_loads(const std::filesystem::path& folder) {
   const auto acoustic = folder / "am";
-  return is_sphinx_model(folder) && loads_in_child(acoustic) && new_decoder(acoustic) != nullptr;
+  silence_library_log();  // once, here, not in a forked copy
+  return is_sphinx_model(folder) &&
+         loads_in_child({Provider::pocketsphinx, acoustic, {}}, model_load_limit) &&
+         sphinx_decoder_builds(acoustic);
 }
 
 }  // namespace
+
+bool sphinx_decoder_builds(const std::filesystem::path& acoustic) {
+  return new_decoder(acoustic) != nullptr;
+}
 
 bool is_sphinx_model(const std::filesystem::path& folder) {
   std::error_code ec;

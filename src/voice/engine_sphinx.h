@@ -10,6 +10,12 @@
 
 namespace voice {
 
+// True when a decoder builds on the acoustic model in `acoustic` (a model
+// folder's am/), here in this process. PocketSphinx's loader may crash or
+// call exit() on damaged files: a model not yet loaded in a child process
+// (voice/in_child.h) is only tried there.
+bool sphinx_decoder_builds(const std::filesystem::path& acoustic);
+
 // True when the folder holds a PocketSphinx model rather than a Vosk one.
 bool is_sphinx_model(const std::filesystem::path& folder);
 

@@ -1,6 +1,7 @@
 #include "voice/engine_vosk.h"
 
 #include "shell/native_library.h"
+#include "voice/in_child.h"
 
 namespace voice {
 
@@ -97,7 +98,7 @@ std::filesystem::path vosk_library_file(const std::filesystem::path& resource_fo
 Result<std::shared_ptr<VoskLibrary>> VoskLibrary::load(const std::filesystem::path& file) {
   auto opened = shell::NativeLibrary::open(file);
   if (!opened.ok()) return Error{opened.error()};
-  auto library = std::make_shared<VoskLibrary>(Key{}, std::move(opened.value()));
+  auto library = std::make_shared<VoskLibrary>(Key{}, std::move(opened.value()), file);
   const shell::NativeLibrary& handle = library->library_;
   Functions& f = library->functions_;
   std::string error;
@@ -119,12 +120,25 @@ Result<std::shared_ptr<const Model>> load_vosk_model(std::shared_ptr<VoskLibrary
                                                      const std::filesystem::path& folder) {
   auto path = model_path_text(folder);
   if (!path.ok()) return Error{path.error()};
+  const auto failed = Error{"could not load speech model " + path.value()};
+  if (!loads_in_child({Provider::vosk, folder, library->file()}, model_load_limit)) return failed;
   VoskModel* handle = library->functions().model_new(path.value().c_str());
-  if (!handle) return Error{"could not load speech model " + path.value()};
+  if (!handle) return failed;
   auto free_model = library->functions().model_free;
   std::shared_ptr<VoskModel> shared(handle, [library, free_model](VoskModel* m) { free_model(m); });
   return std::shared_ptr<const Model>(
       std::make_shared<VoskModelImpl>(std::move(library), std::move(shared)));
+}
+
+bool vosk_model_loads(const std::filesystem::path& library, const std::filesystem::path& folder) {
+  auto loaded = VoskLibrary::load(library);
+  auto path = model_path_text(folder);
+  if (!loaded.ok() || !path.ok()) return false;
+  const auto& f = loaded.value()->functions();
+  VoskModel* model = f.model_new(path.value().c_str());
+  if (!model) return false;
+  f.model_free(model);
+  return true;
 }
 
 }  // namespace voice

@@ -1,12 +1,120 @@
 #include "voice/in_child.h"
 
-#ifdef _WIN32
+#include "voice/engine_sphinx.h"
+#include "voice/engine_vosk.h"
 
 namespace voice {
+namespace {
 
-// Windows has no fork; the providers used there report their faults as values.
-bool succeeds_in_child(const std::function<bool()>& attempt, std::chrono::milliseconds) {
-  return attempt();
+// What the child does: the provider's own load, in the child's process.
+bool loads_here(const ModelFiles& model) {
+  switch (model.provider) {
+    case Provider::pocketsphinx: return sphinx_decoder_builds(model.folder);
+    case Provider::vosk: return vosk_model_loads(model.library, model.folder);
+  }
+  return false;
+}
+
+}  // namespace
+}  // namespace voice
+
+#ifdef _WIN32
+
+#include <windows.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <string_view>
+
+#include "shell/process.h"
+#include "shell/win/command_line.h"
+
+namespace voice {
+namespace {
+
+//   <program> --voice-model-probe pocketsphinx <acoustic model folder>
+//   <program> --voice-model-probe vosk <model folder> <library file>
+constexpr std::string_view probe_argument = "--voice-model-probe";
+
+std::wstring provider_name(Provider provider) {
+  return provider == Provider::vosk ? L"vosk" : L"pocketsphinx";
+}
+
+std::optional<ModelFiles> probe_from(const std::vector<std::wstring>& words) {
+  if (words.size() == 4 && words[2] == provider_name(Provider::pocketsphinx))
+    return ModelFiles{Provider::pocketsphinx, words[3], {}};
+  if (words.size() == 5 && words[2] == provider_name(Provider::vosk))
+    return ModelFiles{Provider::vosk, words[3], words[4]};
+  return std::nullopt;
+}
+
+// A handle closed with the object.
+struct Handle {
+  HANDLE value = nullptr;
+  explicit Handle(HANDLE h) : value(h) {}
+  ~Handle() {
+    if (value) CloseHandle(value);
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+};
+
+// A job that ends its processes when its last handle closes: the probe does
+// not outlive the program, even if the program is ended while it waits.
+HANDLE new_job_ending_with_owner() {
+  HANDLE job = CreateJobObjectW(nullptr, nullptr);
+  if (!job) return nullptr;
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+  return job;
+}
+
+}  // namespace
+
+bool loads_in_child(const ModelFiles& model, std::chrono::milliseconds limit) {
+  const auto program = shell::executable_path();
+  if (!program) return false;
+  std::vector<std::wstring> words = {program->wstring(),
+                                     std::wstring(probe_argument.begin(), probe_argument.end()),
+                                     provider_name(model.provider), model.folder.wstring()};
+  if (model.provider == Provider::vosk) words.push_back(model.library.wstring());
+  std::wstring line = shell::command_line(words);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  if (!CreateProcessW(program->c_str(), line.data(), nullptr, nullptr, FALSE,
+                      CREATE_NO_WINDOW | CREATE_SUSPENDED, nullptr, nullptr, &startup, &started)) {
+    return false;
+  }
+  const Handle process(started.hProcess);
+  const Handle job(new_job_ending_with_owner());
+  if (job.value) AssignProcessToJobObject(job.value, process.value);
+  ResumeThread(started.hThread);
+  CloseHandle(started.hThread);
+  const auto wait = static_cast<DWORD>(
+      std::clamp<std::chrono::milliseconds::rep>(limit.count(), 0, INFINITE - 1));
+  const bool ended = WaitForSingleObject(process.value, wait) == WAIT_OBJECT_0;
+  if (!ended) {
+    TerminateProcess(process.value, 1);
+    WaitForSingleObject(process.value, INFINITE);
+  }
+  DWORD code = 1;
+  return ended && GetExitCodeProcess(process.value, &code) && code == 0;
+}
+
+std::optional<int> answer_model_probe(int argc, char** argv) {
+  if (argc < 2 || argv[1] != probe_argument) return std::nullopt;
+  // A fault is the answer here: no dialog of the system's or of the C
+  // runtime's (abort() in a program with windows) may hold the probe open.
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+  std::signal(SIGABRT, [](int) { std::_Exit(3); });
+  // The paths from the wide command line: argv spells them in the ANSI code
+  // page, which may not have their letters.
+  const auto model = probe_from(shell::own_command_line());
+  if (!model) return 2;
+  return loads_here(*model) ? 0 : 1;
 }
 
 }  // namespace voice
@@ -75,7 +183,10 @@ bool ended_within(int read_end, std::chrono::milliseconds limit) {
 
 }  // namespace
 
-bool succeeds_in_child(const std::function<bool()>& attempt, std::chrono::milliseconds limit) {
+// The child is a forked copy: it must only use what a child of a threaded
+// process may (memory allocation and files, no locks of other threads), which
+// the providers' loaders keep to.
+bool loads_in_child(const ModelFiles& model, std::chrono::milliseconds limit) {
   Pipe lifeline;
   if (!lifeline.ok()) return false;
   const pid_t parent = getpid();
@@ -89,7 +200,7 @@ bool succeeds_in_child(const std::function<bool()>& attempt, std::chrono::millis
     // A fault in here is expected and answered; the program's own fatal-signal
     // handlers (the crash reporter) must not record it as the program's crash.
     for (const int fatal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) signal(fatal, SIG_DFL);
-    _exit(attempt() ? 0 : 1);  // no exit handlers, no flushing of the program's buffers
+    _exit(loads_here(model) ? 0 : 1);  // no exit handlers, no flushing of the program's buffers
   }
   lifeline.close_write();
   const bool ended = ended_within(lifeline.read, limit);
@@ -103,6 +214,9 @@ bool succeeds_in_child(const std::function<bool()>& attempt, std::chrono::millis
   } while (reaped < 0 && errno == EINTR);
   return ended && reaped == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+
+// Copies of this process are forked: nothing starts it as a probe.
+std::optional<int> answer_model_probe(int, char**) { return std::nullopt; }
 
 }  // namespace voice
 

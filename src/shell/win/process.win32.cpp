@@ -2,28 +2,9 @@
 
 #include <windows.h>
 
+#include "shell/win/command_line.h"
+
 namespace shell {
-namespace {
-
-// One argument quoted the way CommandLineToArgvW reads it back: backslashes
-// are literal except in front of a quote, where they are doubled.
-std::wstring quoted(const std::wstring& argument) {
-  std::wstring out = L"\"";
-  std::size_t backslashes = 0;
-  for (const wchar_t c : argument) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    out.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-    backslashes = 0;
-    out += c;
-  }
-  out.append(backslashes * 2, L'\\');
-  return out + L"\"";
-}
-
-}  // namespace
 
 std::optional<std::filesystem::path> executable_path() {
   std::wstring buffer(32768, L'\0');
@@ -38,15 +19,16 @@ std::optional<std::filesystem::path> executable_path() {
 static std::optional<std::string> create_process(const std::filesystem::path& program,
                                                  const std::vector<std::string>& arguments,
                                                  PROCESS_INFORMATION& process) {
-  std::wstring command_line = quoted(program.wstring());
+  std::vector<std::wstring> words = {program.wstring()};
   for (const auto& argument : arguments) {
-    const std::filesystem::path wide(std::u8string(argument.begin(), argument.end()));
-    command_line += L" " + quoted(wide.wstring());
+    words.push_back(
+        std::filesystem::path(std::u8string(argument.begin(), argument.end())).wstring());
   }
+  std::wstring line = command_line(words);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
-  if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      nullptr, &startup, &process)) {
+  if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process)) {
     return "error " + std::to_string(GetLastError());
   }
   return std::nullopt;
