@@ -1,8 +1,9 @@
 // Typing into a script in the real web engine, through the running
 // application, at a normal length and at the longest a script may be: the
 // time from each key to the frame that shows it, and how long the preview
-// takes to catch up after the last key. Printed against the budgets, never
-// asserted.
+// takes to catch up after the last key; and, for reference, the same keys
+// typed into a bare text field in the same window. Printed against the
+// budgets, never asserted.
 import { loadavg } from 'node:os';
 import { setTimeout as sleep } from 'node:timers/promises';
 
@@ -101,6 +102,43 @@ function printStalls(stalls, happenings) {
   }
 }
 
+async function typeKeys(driver, last) {
+  for (let i = 0; i < KEYS; i += 1) {
+    await driver.actions().sendKeys(i === KEYS - 1 ? last : 'q').perform();
+    await sleep(KEY_GAP_MS);
+  }
+}
+
+// The same keys typed into a bare text field on an otherwise empty page in
+// the same window: what the web engine and the display need to show any
+// typed character, whatever the application does.
+async function measureBareField(launch) {
+  const profile = await makeProfile();
+  await launch.raiseDisplay();
+  const app = await startLibrary(profile, { 'ui.language': 'en' }, launch.options);
+  try {
+    const { driver } = app;
+    await driver.executeScript(INSTALL_PROBE);
+    await driver.executeScript(`
+      const field = document.createElement('input');
+      document.body.replaceChildren(field);
+      field.focus();`);
+    await sleep(1000);
+    await driver.executeScript('window.__keyToPaint.length = 0; window.__keyFrames.length = 0');
+    await typeKeys(driver, 'q');
+    const times = await driver.executeScript('return window.__keyToPaint');
+    const frames = await driver.executeScript('return window.__keyFrames');
+    console.log(`a bare text field on an empty page, ${times.length} keys, ${launch.label} (load average ${load()})`);
+    console.log(
+      `  key-to-paint median ${percentile(times, 0.5).toFixed(1)} ms, 95th percentile ${percentile(times, 0.95).toFixed(1)} ms; ` +
+        `the key's frame takes ${percentile(frames, 0.5).toFixed(1)} / ${percentile(frames, 0.95).toFixed(1)} ms to draw`,
+    );
+  } finally {
+    await app.quit();
+    await profile.dispose();
+  }
+}
+
 // The script's search text as the library stores it (folded title and body), so the row is
 // one the editor could have written and its first save can send only what changed.
 const searchTextOf = (title, body) => `${title}\n${body}`.normalize('NFD').replace(/\p{M}+/gu, '').toLowerCase();
@@ -137,10 +175,7 @@ async function measure(chars, launch) {
     await sleep(1000);
     await driver.executeScript('window.__keyToPaint.length = 0; window.__keyFrames.length = 0; window.__stalls.length = 0; window.__happenings.length = 0');
 
-    for (let i = 0; i < KEYS; i += 1) {
-      await driver.actions().sendKeys(i === KEYS - 1 ? 'Z' : 'q').perform();
-      await sleep(KEY_GAP_MS);
-    }
+    await typeKeys(driver, 'Z');
     const lastKeyAt = await driver.executeScript('return performance.now()');
     const caughtUpAt = await driver.executeAsyncScript(AWAIT_PREVIEW);
     const times = await driver.executeScript('return window.__keyToPaint');
@@ -175,6 +210,7 @@ async function measure(chars, launch) {
 const launch = await benchLaunch();
 try {
   for (const chars of BODY_SIZES) await measure(chars, launch);
+  await measureBareField(launch);
 } finally {
   await launch.dispose();
 }
