@@ -9,7 +9,7 @@ export interface ScriptPreviewProps {
 }
 
 /** Inlines (runs of text, line breaks, markers) drawn per frame while a long preview is first drawn. */
-export const PREVIEW_INLINES_PER_FRAME = 2_500;
+export const PREVIEW_INLINES_PER_FRAME = 1_000;
 
 /**
  * Lines of a paragraph drawn as one piece. An imported file without blank
