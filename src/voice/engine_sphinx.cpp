@@ -283,20 +283,27 @@ struct Listening {
   // as a stream of short ones ("a", "who", "on") between the words really
   // read, which breaks them up for the aligner. Quiet readings follow as before.
   const char* word_insertion = "0.005";
+  const char* word_exit_beam = "7e-29";  // the library's own
 };
 
 // Along the script the grammar's order already keeps stray words out, and the
 // English model hears Spanish words too poorly to pay 0.005 for each: the
 // decoder then drops whole stretches of the reading (worst Spanish reading
-// 40 % within two words, against 76 % at the library's 0.65).
-constexpr Listening along_script{window_utterance_pause, "0.65"};
+// 40 % within two words, against 76 % at the library's 0.65). For the same
+// reason a Spanish word said fast often ends well below the best path of the
+// moment: with the library's word exit beam the decoder drops it there and
+// falls behind the reader. Its exits are kept as wide as every other state
+// (the library's 1e-48 beam; worst Spanish reading 85.3 -> 86.8 %, 210 wpm
+// readings up to 6 points, no reading worse, wider beams change nothing).
+constexpr Listening along_script{window_utterance_pause, "0.65", "1e-48"};
 
 Decoder new_decoder(const std::filesystem::path& acoustic, const Listening& listening = {}) {
   silence_library_log();
   const std::string hmm = acoustic.string();
   const std::string pause = std::to_string(listening.pause_frames);
-  cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-vad_postspeech",
-                                 pause.c_str(), "-wip", listening.word_insertion, nullptr);
+  cmd_ln_t* config =
+      cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-vad_postspeech", pause.c_str(),
+                  "-wip", listening.word_insertion, "-wbeam", listening.word_exit_beam, nullptr);
   if (!config) return nullptr;
   Decoder decoder(ps_init(config));
   cmd_ln_free_r(config);  // the decoder keeps its own reference
