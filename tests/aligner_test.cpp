@@ -410,7 +410,8 @@ TEST(AlignerNewEvidence, ALoneWordMovesOnlyWhenItContinuesFromThePosition) {
   const Case cases[] = {
       {"apple bread chair", 3, 3},        // the expected word
       {"apple bread dance", 4, 4},        // one word in between missed by the recogniser
-      {"apple bread eagle", 2, 5},        // two in between: a stray word as likely as a skip
+      {"apple bread eagle", 5, 5},        // two in between, then a word that is not short
+      {"apple bread fruit", 2, 2},        // three in between: a stray word as likely as a skip
       {"apple bread eagle fruit", 6, 6},  // two words in a row stand on their own
   };
   for (const auto& c : cases) {
@@ -425,21 +426,23 @@ TEST(AlignerNewEvidence, ALoneWordMovesOnlyWhenItContinuesFromThePosition) {
   }
 }
 
-// In a noisy room the recogniser loses short words first: a lone word heard
-// past two unheard short tokens still continues the reading; past a longer
-// one among them, or three of any length, it may be a stray or misheard word
-// and waits for more.
-TEST(AlignerNewEvidence, ALoneWordMayFollowTwoMissedShortWords) {
+// In a noisy room the recogniser loses short words first, and a fast reader's
+// words run together: a lone word heard past two unheard tokens still
+// continues the reading when both are short or it is not short itself; a
+// short one past a longer missed word, or any word past three, may be a stray
+// or misheard word and waits for more.
+TEST(AlignerNewEvidence, ALoneWordMayFollowTwoMissedWords) {
   struct Case {
     std::string script;
     std::string heard;
     std::size_t pos;
   };
   const Case cases[] = {
-      {"we saw a big red fox by the mill", "we saw red", 5},    // "a big" missed
-      {"we saw a large red fox by the mill", "we saw red", 2},  // "a large"
-      {"we saw a big red fox by the mill", "we saw fox", 2},    // "a big red"
-      {"we saw a big red fox by the mill", "we saw big", 4},    // one missed, as before
+      {"we saw a big red fox by the mill", "we saw red", 5},        // "a big" missed
+      {"we saw a large red fox by the mill", "we saw red", 2},      // "a large", then a short word
+      {"we saw a large brown fox by the mill", "we saw brown", 5},  // "a large", then a longer one
+      {"we saw a big red fox by the mill", "we saw fox", 2},        // "a big red"
+      {"we saw a big red fox by the mill", "we saw big", 4},        // one missed, as before
   };
   for (const auto& c : cases) {
     auto aligner = make_aligner(script(c.script));

@@ -22,10 +22,12 @@ constexpr std::size_t context_words = 6;
 // Words just heard that start at most this many tokens past pos still continue
 // from it: the recogniser may miss a word ...
 constexpr std::size_t missed_tokens = 1;
-// ... or two short ones: in a noisy room it loses "a", "of", "the" first.
-// (Letting one of the two be longer moves on a lone word heard wrongly,
-// "and" for "hand", and runs ahead.)
-constexpr std::size_t missed_short_tokens = 2;
+// ... or two, when the word heard after them is not a short one (a fast
+// reader's words run together, and the English model hears Spanish ones
+// poorly), or when both are short: in a noisy room it loses "a", "of", "the"
+// first. (A short word after a longer missed one, "and" heard for "hand", is
+// what a lone stray looks like, and runs ahead.)
+constexpr std::size_t missed_two_tokens = 2;
 constexpr std::size_t short_word = 3;
 // From this many characters an exact match is strong evidence on its own: the
 // recogniser's stray words are short ("a", "the", "to").
@@ -396,11 +398,13 @@ bool Aligner::backed(Language lang, Candidate chosen, const Window& window,
 }
 
 // Whether words heard from token `first` on continue from pos: the
-// recogniser missed at most one token in between, or two short words.
+// recogniser missed at most one token in between, or two before a word that
+// is not short, or two short words.
 bool Aligner::continues_from_pos(Language lang, std::size_t first) const {
   const std::size_t gap = first - state_.pos;
   if (gap <= missed_tokens) return true;
-  if (gap > missed_short_tokens) return false;
+  if (gap > missed_two_tokens) return false;
+  if (token_chars_[first].size() > short_word) return true;
   for (std::size_t token = state_.pos; token < first; ++token) {
     const bool costly = state_.tokens[token].lang == lang && !state_.tokens[token].from_number;
     if (costly && token_chars_[token].size() > short_word) return false;

@@ -33,7 +33,8 @@ struct AlignerConfig {
   double match_threshold = 0.72;
   // A forward move must be backed by the words just heard: matched in a row
   // up to the chosen token, and either continuing from pos (one missed token
-  // allowed, or two short ones) or at least 2 of them (min_jump_matches beyond max_jump; a long
+  // allowed, or two before a word that is not short, or two short ones) or at
+  // least 2 of them (min_jump_matches beyond max_jump; a long
   // word matched exactly counts as that many). Without it a grammar-restricted
   // recogniser's stray "the" far ahead inherits the score and the match count
   // of the words already read and drags the text ahead of the reader. false

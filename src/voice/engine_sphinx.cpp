@@ -164,7 +164,11 @@ class SphinxRecogniser final : public Recogniser {
  public:
   SphinxRecogniser(Decoder decoder, double sample_rate, std::optional<WindowGrammar> window,
                    WindowUse use)
-      : decoder_(std::move(decoder)), rate_(sample_rate), window_(std::move(window)), use_(use) {}
+      : decoder_(std::move(decoder)),
+        rate_(sample_rate),
+        window_(std::move(window)),
+        use_(use),
+        speech_onset_(speech_onset_samples(decoder_.get())) {}
   ~SphinxRecogniser() override {
     if (in_utterance_) ps_end_utt(decoder_.get());
   }
@@ -209,9 +213,11 @@ class SphinxRecogniser final : public Recogniser {
   // that would pull the text ahead. Along a Spanish script it is followed
   // once the reader has spoken long enough to have said the words it steps
   // over as well as the ones it names (the decoder often misses a reading's
-  // first words). In a noisy room noise and words of the reader's own are
-  // forced onto the next script words all along, so there a short path (one
-  // or two words) entered far ahead stays a guess after the first words too.
+  // first words; the voice detector says "speech" only some way into it, so
+  // that stretch counts too). In a noisy room noise and words of the
+  // reader's own are forced onto the next script words all along, so there a
+  // short path (one or two words) entered far ahead stays a guess after the
+  // first words too.
   // A final hypothesis still counts.
   bool guessing_ahead(std::string_view partial) const {
     if (!in_window_) return false;
@@ -220,7 +226,18 @@ class SphinxRecogniser final : public Recogniser {
     const auto ahead = window_->entered_ahead(partial);
     if (!ahead || *ahead <= first_words_ahead) return false;
     if (use_ == WindowUse::in_noise) return true;
-    return speech_samples_ < (*ahead + named) * fastest_word_samples;
+    return speech_samples_ + speech_onset_ < (*ahead + named) * fastest_word_samples;
+  }
+
+  // The speech the voice detector hears before it says "speech": its
+  // -vad_startspeech frames (0.1 s by default), not counted in speech_samples_.
+  static std::size_t speech_onset_samples(ps_decoder_t* ps) {
+    cmd_ln_t* config = ps_get_config(ps);
+    const auto frames = cmd_ln_int32_r(config, "-vad_startspeech");
+    const auto frame_rate = cmd_ln_int32_r(config, "-frate");
+    if (frames <= 0 || frame_rate <= 0) return 0;
+    return static_cast<std::size_t>(frames) * static_cast<std::size_t>(model_rate) /
+           static_cast<std::size_t>(frame_rate);
   }
 
   // The grammar of the utterance is chosen as it starts: the decoder takes
@@ -253,7 +270,8 @@ class SphinxRecogniser final : public Recogniser {
   bool in_utterance_ = false;
   bool was_speaking_ = false;
   std::size_t speech_samples_ = 0;
-  bool heard_any_ = false;  // a final hypothesis of this run had words
+  std::size_t speech_onset_;  // see speech_onset_samples
+  bool heard_any_ = false;    // a final hypothesis of this run had words
 };
 
 // How the decoder listens: for the script's own language's model (a word loop)
@@ -265,13 +283,19 @@ struct Listening {
   // as a stream of short ones ("a", "who", "on") between the words really
   // read, which breaks them up for the aligner. Quiet readings follow as before.
   const char* word_insertion = "0.005";
+  const char* word_exit_beam = "7e-29";  // the library's own
 };
 
 // Along the script the grammar's order already keeps stray words out, and the
 // English model hears Spanish words too poorly to pay 0.005 for each: the
 // decoder then drops whole stretches of the reading (worst Spanish reading
-// 40 % within two words, against 76 % at the library's 0.65).
-constexpr Listening along_script{window_utterance_pause, "0.65"};
+// 40 % within two words, against 76 % at the library's 0.65). For the same
+// reason a Spanish word said fast often ends well below the best path of the
+// moment: with the library's word exit beam the decoder drops it there and
+// falls behind the reader. Its exits are kept as wide as every other state
+// (the library's 1e-48 beam; worst Spanish reading 85.3 -> 86.8 %, 210 wpm
+// readings up to 6 points, no reading worse, wider beams change nothing).
+constexpr Listening along_script{window_utterance_pause, "0.65", "1e-48"};
 
 Decoder new_decoder(const std::filesystem::path& acoustic, const Listening& listening = {}) {
   silence_library_log();
@@ -279,8 +303,9 @@ Decoder new_decoder(const std::filesystem::path& acoustic, const Listening& list
   const auto hmm = shell::narrow_path(acoustic);
   if (!hmm) return nullptr;
   const std::string pause = std::to_string(listening.pause_frames);
-  cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm->c_str(), "-vad_postspeech",
-                                 pause.c_str(), "-wip", listening.word_insertion, nullptr);
+  cmd_ln_t* config =
+      cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm->c_str(), "-vad_postspeech", pause.c_str(),
+                  "-wip", listening.word_insertion, "-wbeam", listening.word_exit_beam, nullptr);
   if (!config) return nullptr;
   Decoder decoder(ps_init(config));
   cmd_ln_free_r(config);  // the decoder keeps its own reference
