@@ -12,6 +12,8 @@ import { By, Key, chord, execute, longScriptBody, startLibrary } from '../e2e/li
 import { benchLaunch } from './launch.js';
 
 const BODY_SIZES = [20_000, 2_000_000];
+// A large library beside the script typed into: each save refreshes the list.
+const LIBRARY_SCRIPTS = 5_000;
 const KEYS = 150;
 const KEY_GAP_MS = 60;
 const KEY_TO_PAINT_BUDGET_MS = 16;
@@ -146,7 +148,13 @@ const searchTextOf = (title, body) => `${title}\n${body}`.normalize('NFD').repla
 // The machine is shared: each figure is printed with the load it was taken under.
 const load = () => loadavg().map((value) => value.toFixed(1)).join(' ');
 
-async function measure(chars, launch) {
+// Scripts of about 300 words each, changed over the last weeks, so the list shows dates and relative times.
+const FILL_LIBRARY = `
+  WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < $1)
+  INSERT INTO scripts (id, title, body, search_text, created_at, updated_at, opened_at)
+  SELECT 'bench-' || i, 'Talk ' || i, 'Opening remarks for talk ' || i || '. ' || replace(hex(zeroblob(300)), '00', 'word '), '', 1, $2 - i * 600000, 0 FROM n`;
+
+async function measure(chars, launch, libraryScripts = 0) {
   const loadBefore = load();
   const profile = await makeProfile();
   await launch.raiseDisplay();
@@ -154,6 +162,7 @@ async function measure(chars, launch) {
   try {
     const { driver } = app;
     await execute(app, 'UPDATE scripts SET opened_at = 0');
+    if (libraryScripts > 0) await execute(app, FILL_LIBRARY, [libraryScripts, Date.now()]);
     await execute(
       app,
       "INSERT INTO scripts (id, title, body, search_text, created_at, updated_at, opened_at) VALUES ('bench-long', 'Long', $1, $2, 1, 1, $3)",
@@ -188,7 +197,8 @@ async function measure(chars, launch) {
 
     const p95 = percentile(times, 0.95);
     const catchUp = caughtUpAt - lastKeyAt;
-    console.log(`editor typing, ${chars.toLocaleString('en')}-character body, ${times.length} keys, ${launch.label} (load average ${loadBefore} before, ${load()} after)`);
+    const library = libraryScripts > 0 ? `, ${libraryScripts.toLocaleString('en')} other scripts in the library` : '';
+    console.log(`editor typing, ${chars.toLocaleString('en')}-character body${library}, ${times.length} keys, ${launch.label} (load average ${loadBefore} before, ${load()} after)`);
     console.log(
       `  key-to-paint median ${percentile(times, 0.5).toFixed(1)} ms, 95th percentile ${p95.toFixed(1)} ms, worst ${Math.max(...times).toFixed(1)} ms (budget ${KEY_TO_PAINT_BUDGET_MS} ms for 95 %: ${p95 <= KEY_TO_PAINT_BUDGET_MS ? 'within' : 'OVER'})`,
     );
@@ -210,6 +220,7 @@ async function measure(chars, launch) {
 const launch = await benchLaunch();
 try {
   for (const chars of BODY_SIZES) await measure(chars, launch);
+  await measure(BODY_SIZES[0], launch, LIBRARY_SCRIPTS);
   await measureBareField(launch);
 } finally {
   await launch.dispose();

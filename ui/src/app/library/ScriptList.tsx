@@ -1,7 +1,7 @@
 import './ScriptList.css';
 
 import { Trash2 } from 'lucide-react';
-import { useRef, useState, type DragEvent, type KeyboardEvent } from 'react';
+import { useState, type DragEvent, type KeyboardEvent } from 'react';
 
 import { useTranslation } from '../../i18n';
 import { appStore } from '../appStore';
@@ -14,6 +14,19 @@ import { useNow } from './useNow';
 
 const hasFiles = (event: DragEvent) => event.dataTransfer.types.includes('Files');
 
+// The rows' handlers, the same functions for every row and every drawing.
+const selectRow = (id: string) => void appStore.getState().selectScript(id);
+
+function moveFrom(id: string, event: KeyboardEvent<HTMLElement>) {
+  const step = event.key === 'ArrowDown' ? 1 : event.key === 'ArrowUp' ? -1 : 0;
+  if (step === 0) return;
+  event.preventDefault();
+  const next = neighbourId(appStore.getState().scripts, id, step);
+  if (next === null) return;
+  event.currentTarget.parentElement?.querySelector<HTMLElement>(`[data-script-id="${CSS.escape(next)}"]`)?.focus();
+  selectRow(next);
+}
+
 /** The column of scripts: the search field, the rows of the current filter, and the drop zone for files. */
 export function ScriptList() {
   const { t } = useTranslation();
@@ -23,19 +36,8 @@ export function ScriptList() {
   const query = appStore((state) => state.query);
   const now = useNow(30_000);
   const [dragging, setDragging] = useState(false);
-  const list = useRef<HTMLDivElement>(null);
   const inTrash = filter.kind === 'trash';
   const focusableId = scripts.some((row) => row.id === currentId) ? currentId : (scripts[0]?.id ?? null);
-
-  function moveFrom(id: string, event: KeyboardEvent) {
-    const step = event.key === 'ArrowDown' ? 1 : event.key === 'ArrowUp' ? -1 : 0;
-    if (step === 0) return;
-    event.preventDefault();
-    const next = neighbourId(scripts, id, step);
-    if (next === null) return;
-    list.current?.querySelector<HTMLElement>(`[data-script-id="${CSS.escape(next)}"]`)?.focus();
-    void appStore.getState().selectScript(next);
-  }
 
   function onDrop(event: DragEvent) {
     if (!hasFiles(event)) return;
@@ -69,7 +71,7 @@ export function ScriptList() {
           </button>
         )}
       </div>
-      <div ref={list} className="script-list__rows" role="listbox" aria-label="Scripts">
+      <div className="script-list__rows" role="listbox" aria-label="Scripts">
         {scripts.map((row) => (
           <ScriptListItem
             key={row.id}
@@ -78,8 +80,8 @@ export function ScriptList() {
             focusable={row.id === focusableId}
             inTrash={inTrash}
             now={now}
-            onSelect={() => void appStore.getState().selectScript(row.id)}
-            onKeyDown={(event) => moveFrom(row.id, event)}
+            onSelect={selectRow}
+            onKeyDown={moveFrom}
           />
         ))}
       </div>

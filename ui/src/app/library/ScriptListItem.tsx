@@ -1,4 +1,4 @@
-import type { KeyboardEvent } from 'react';
+import { memo, type KeyboardEvent } from 'react';
 
 import type { ScriptListRow } from '../../db';
 import { useTranslation } from '../../i18n';
@@ -13,12 +13,16 @@ export interface ScriptListItemProps {
   /** The list shows the Trash: the time is when the script was trashed. */
   inTrash: boolean;
   now: number;
-  onSelect(): void;
-  onKeyDown(event: KeyboardEvent): void;
+  onSelect(id: string): void;
+  onKeyDown(id: string, event: KeyboardEvent<HTMLElement>): void;
 }
 
-/** One script of the list: its title, when it last changed, and the start of its text. */
-export function ScriptListItem({ row, selected, focusable, inTrash, now, onSelect, onKeyDown }: ScriptListItemProps) {
+/**
+ * One script of the list: its title, when it last changed, and the start of
+ * its text. Drawn again only when one of its props changes, so a refresh
+ * after a save redraws the saved script's row, not the library.
+ */
+export const ScriptListItem = memo(function ScriptListItem({ row, selected, focusable, inTrash, now, onSelect, onKeyDown }: ScriptListItemProps) {
   const { t, i18n } = useTranslation();
   const time = inTrash && row.deleted_at !== null ? row.deleted_at : row.updated_at;
   return (
@@ -28,8 +32,8 @@ export function ScriptListItem({ row, selected, focusable, inTrash, now, onSelec
       tabIndex={focusable ? 0 : -1}
       className="script-row"
       data-script-id={row.id}
-      onClick={onSelect}
-      onKeyDown={onKeyDown}
+      onClick={() => onSelect(row.id)}
+      onKeyDown={(event) => onKeyDown(row.id, event)}
     >
       <div className="script-row__head">
         <span className="script-row__title">{row.title === '' ? t('library.untitled') : row.title}</span>
@@ -40,4 +44,4 @@ export function ScriptListItem({ row, selected, focusable, inTrash, now, onSelec
       <div className="script-row__snippet">{rowSnippet(row.snippet)}</div>
     </div>
   );
-}
+});

@@ -9,6 +9,7 @@ import {
   type TagRow,
 } from '../../db';
 import type { DatabaseConnection } from '../../shell/database';
+import { keepUnchanged } from './keepUnchanged';
 import type { AppSlice } from './slice';
 
 /** What the library shows and which script is open. */
@@ -51,7 +52,13 @@ export const createLibrarySlice: AppSlice<LibrarySlice> = (set, get) => {
         listFolders(db),
         listTagsInUse(db),
       ]);
-      if (request === newestRefresh) set({ scripts, folders, tags });
+      if (request !== newestRefresh) return;
+      const before = get();
+      set({
+        scripts: keepUnchanged(before.scripts, scripts),
+        folders: keepUnchanged(before.folders, folders),
+        tags: keepUnchanged(before.tags, tags),
+      });
     },
 
     setFilter(filter) {
