@@ -61,6 +61,12 @@ WebContext::WebContext(std::unique_ptr<UiFiles> files, bool automation)
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+  // The script editor's field asks for spell checking, which the engine does
+  // only once it has languages: the product's two, in the dictionaries the
+  // system has for them (enchant; a missing one is skipped).
+  static const gchar* const spelling_languages[] = {"en_US", "es_ES", nullptr};
+  webkit_web_context_set_spell_checking_languages(context, spelling_languages);
+  webkit_web_context_set_spell_checking_enabled(context, TRUE);
   webkit_web_context_set_automation_allowed(context, automation);
   if (automation) {
     g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), impl_.get());
