@@ -63,10 +63,13 @@ test('Paste as new script makes the pasted text a script, titled by its first li
     await driver.wait(async () => query(app, "SELECT count(*) FROM scripts WHERE title = 'Opening remarks'").then((n) => n.trim() === '1'), 5000);
     // sqlite3 ends its output with a line feed of its own.
     assert.equal(await query(app, "SELECT body FROM scripts WHERE title = 'Opening remarks'"), 'Opening remarks\nThank you all for coming.\n');
-    const current = await driver.executeScript(
-      `const row = document.querySelector('[role="option"][aria-selected="true"] .script-row__title'); return row && row.textContent`,
-    );
-    assert.equal(current, 'Opening remarks');
+    // The new script becomes current once it is revealed, a moment after it is stored.
+    const current = () =>
+      driver.executeScript(
+        `const row = document.querySelector('[role="option"][aria-selected="true"] .script-row__title'); return row && row.textContent`,
+      );
+    await driver.wait(async () => (await current()) === 'Opening remarks', 5000).catch(() => {});
+    assert.equal(await current(), 'Opening remarks');
   }));
 
 test('Export all writes every script outside the Trash into the chosen folder, one .txt each', TIMEOUT, () =>
