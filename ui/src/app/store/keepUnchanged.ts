@@ -1,3 +1,5 @@
+import { shallow } from 'zustand/shallow';
+
 /**
  * `fresh` with each row that equals the one of the same id in `before`
  * replaced by that earlier object, and `before` itself when nothing differs:
@@ -8,13 +10,9 @@ export function keepUnchanged<Row extends { id: string }>(before: readonly Row[]
   const earlier = new Map(before.map((row) => [row.id, row]));
   const kept = fresh.map((row) => {
     const old = earlier.get(row.id);
-    return old !== undefined && sameFields(old, row) ? old : row;
+    return old !== undefined && shallow(old, row) ? old : row;
   });
   const unchanged = kept.length === before.length && kept.every((row, at) => row === before[at]);
   return unchanged ? (before as Row[]) : kept;
 }
 
-function sameFields(a: object, b: object): boolean {
-  const keys = Object.keys(a);
-  return keys.length === Object.keys(b).length && keys.every((key) => Object.is((a as Record<string, unknown>)[key], (b as Record<string, unknown>)[key]));
-}
