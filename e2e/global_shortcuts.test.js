@@ -2,12 +2,12 @@
 // with xdotool while another program has the focus, and a second X client
 // (grab_key.py) holding a combination as another program would.
 import assert from 'node:assert/strict';
-import { execFile, spawn } from 'node:child_process';
+import { spawn } from 'node:child_process';
 import path from 'node:path';
 import { test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 
-import { makeProfile } from './harness.js';
+import { makeProfile, run } from './harness.js';
 import { startLibrary } from './library.js';
 
 const TIMEOUT = { timeout: 120000 };
@@ -22,12 +22,6 @@ async function withLibrary(fn) {
     await app.quit();
     await profile.dispose();
   }
-}
-
-function run(program, args, env) {
-  return new Promise((resolve, reject) => {
-    execFile(program, args, { env }, (error, stdout, stderr) => (error ? reject(new Error(stderr || error.message)) : resolve(stdout.trim())));
-  });
 }
 
 /** Another program grabbing Ctrl+Alt+P; answers whether the X server let it, and its end. */

@@ -253,6 +253,13 @@ export function startAgain(profile, args = []) {
  * The X window tree as xwininfo prints it. A window destroyed while xwininfo walks the tree
  * makes it fail with "Bad Window"; the walk is then simply taken again.
  */
+/** Runs a program on the test display and answers what it printed, trimmed; a failure carries its error output. */
+export function run(program, args, env) {
+  return new Promise((resolve, reject) => {
+    execFile(program, args, { env }, (error, stdout, stderr) => (error ? reject(new Error(stderr || error.message)) : resolve(stdout.trim())));
+  });
+}
+
 async function windowTree(profile) {
   for (let attempt = 1; ; attempt += 1) {
     try {

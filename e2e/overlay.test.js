@@ -3,14 +3,13 @@
 // window manager (xprop, xwininfo) and the core's window queries, driven
 // with real pointer input from xdotool.
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
 import path from 'node:path';
 import { test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 
 process.env.SP_E2E_SCREEN = '2560x1440x24';
 
-const { makeProfile, requestClose } = await import('./harness.js');
+const { makeProfile, requestClose, run } = await import('./harness.js');
 const { By, Key, chord, storeScriptWithPreset, press, query, row, startLibrary, until } = await import('./library.js');
 
 const TIMEOUT = { timeout: 180000 };
@@ -20,12 +19,6 @@ const OVERLAY_TITLE = 'Stelvane Prompter overlay';
 const PRESET = { fontSize: 56, lineHeight: 1.4, mode: 'manual' };
 const BODY = Array.from({ length: 120 }, (_, k) => (k % 10 === 9 ? `word${k}.` : `word${k}`)).join(' ');
 const SETTINGS = { 'ui.language': 'en', 'prompter.appearance': JSON.stringify({ countdownSec: 0 }) };
-
-function run(program, args, env) {
-  return new Promise((resolve, reject) => {
-    execFile(program, args, { env }, (error, stdout, stderr) => (error ? reject(new Error(stderr || error.message)) : resolve(stdout.trim())));
-  });
-}
 
 /** Starts the library with the test script in it and selected. */
 async function startWithScript(profile, { insert = true } = {}) {

@@ -2,14 +2,13 @@
 // core's facility is under test: the window itself (hidden, borderless, above
 // the others), its geometry, click-through, its authority and how it ends.
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
 import { mkdtemp, rm, writeFile } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 
-import { requestClose, withApp } from './harness.js';
+import { requestClose, run, withApp } from './harness.js';
 
 const TIMEOUT = { timeout: 120000 };
 const TITLE = 'Overlay under test';
@@ -31,12 +30,6 @@ async function withBarePage(fn) {
   } finally {
     await rm(folder, { recursive: true, force: true });
   }
-}
-
-function run(program, args, env) {
-  return new Promise((resolve, reject) => {
-    execFile(program, args, { env }, (error, stdout, stderr) => (error ? reject(new Error(stderr || error.message)) : resolve(stdout.trim())));
-  });
 }
 
 /** The overlay's X window id, or null while it has none (hidden and never shown). */

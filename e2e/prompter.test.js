@@ -10,7 +10,7 @@ import { mkdtemp, rm } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 
-import { makeProfile } from './harness.js';
+import { makeProfile, run } from './harness.js';
 import { By, Key, until, chord, storeScriptWithPreset, press, row, startLibrary } from './library.js';
 import { VOICE_DATA, startVirtualMic } from './virtual_mic.js';
 
@@ -240,12 +240,6 @@ test('a microphone lost while following stops playing and says why', TIMEOUT, as
     );
   });
 });
-
-function run(program, args, env) {
-  return new Promise((resolve, reject) => {
-    execFile(program, args, { env }, (error, stdout, stderr) => (error ? reject(new Error(stderr || error.message)) : resolve(stdout.trim())));
-  });
-}
 
 /** Whether another program could grab Ctrl+Alt+`keysym` now (it lets go at once). */
 async function othersCanGrab(env, keysym) {

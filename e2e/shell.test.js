@@ -1,7 +1,6 @@
 // The desktop shell end to end: the command surface, its origin checks, the
 // main window and the single instance.
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
 import { createServer } from 'node:http';
 import { existsSync } from 'node:fs';
 import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
@@ -14,6 +13,7 @@ import {
   ROOT,
   makeProfile,
   requestClose,
+  run,
   startAgain,
   startPlainBrowser,
   windowNames,
@@ -298,10 +298,9 @@ test('process:restart starts the program again', TIMEOUT, () =>
     // process's window may still be there for a moment, so the window must be
     // the new process's own).
     const windowOfNewProcess = () =>
-      new Promise((resolve) =>
-        execFile('xdotool', ['search', '--pid', String(after), '--name', '^Stelvane Prompter$'], { env: app.profile.env }, (error) =>
-          resolve(error === null),
-        ),
+      run('xdotool', ['search', '--pid', String(after), '--name', '^Stelvane Prompter$'], app.profile.env).then(
+        () => true,
+        () => false,
       );
     let shown = false;
     for (let i = 0; i < 300 && !shown; i += 1) {
