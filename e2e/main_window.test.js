@@ -251,6 +251,43 @@ test('the keyboard walks the list: Ctrl+K, Down from the search, Up and Down on 
     assert.equal(await dialogTitle(driver), 'Keyboard shortcuts');
   }));
 
+test('a long library puts only the rows in sight in the page; the keyboard walks past them and keeps its row', TIMEOUT, () =>
+  withLibrary(async (app, driver) => {
+    await execute(app, 'UPDATE scripts SET updated_at = updated_at - 3600000');
+    await execute(
+      app,
+      `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300)
+       INSERT INTO scripts (id, title, body, search_text, created_at, updated_at, opened_at)
+       SELECT lower(hex(randomblob(16))), printf('Script %03d', i), 'Text.', printf('script %03d', i) || char(10) || 'text.',
+              $1 - i * 1000, $1 - i * 1000, $1 - i * 1000 FROM n`,
+      [Date.now()],
+    );
+    await click(driver, 'Unfiled');
+    await click(driver, 'All scripts');
+    await (await row(driver, 'Script 001')).click();
+    const drawn = () =>
+      driver.executeScript(`return [...document.querySelectorAll('[role="option"]')].map((e) => [e.textContent.slice(0, 10), e.ariaPosInSet, e.ariaSetSize])`);
+    const first = await drawn();
+    assert.ok(first.length < 40, `${first.length} rows in the page`);
+    assert.deepEqual(first[0], ['Script 001', '1', '302']);
+
+    const focusedRowInSight = () =>
+      driver.executeScript(`const row = document.activeElement, list = row.closest('[role="listbox"]');
+        const a = row.getBoundingClientRect(), b = list.getBoundingClientRect();
+        return [row.querySelector('.script-row__title')?.textContent, a.top >= b.top && a.bottom <= b.bottom]`);
+    await press(driver, ...Array(40).fill(Key.ARROW_DOWN));
+    await waitFor(driver, 'the 41st row current', async () => (await currentTitle(driver)) === 'Script 041');
+    assert.deepEqual(await focusedRowInSight(), ['Script 041', true]);
+
+    // Scrolled far away, the focused row stays in the page and keeps the focus.
+    await driver.executeScript(`const list = document.querySelector('[role="listbox"]'); list.scrollTop = list.scrollHeight`);
+    await waitFor(driver, 'the last rows drawn', async () => (await listedTitles(driver)).includes(SAMPLES[1]));
+    assert.deepEqual((await focusedRowInSight())[0], 'Script 041');
+    await press(driver, Key.ARROW_DOWN);
+    await waitFor(driver, 'the 42nd row current', async () => (await currentTitle(driver)) === 'Script 042');
+    assert.deepEqual(await focusedRowInSight(), ['Script 042', true]);
+  }));
+
 test('files dropped on the list become scripts; a drop anywhere else is caught and imports nothing', TIMEOUT, () =>
   withLibrary(async (app, driver) => {
     const drop = (selector, files) =>

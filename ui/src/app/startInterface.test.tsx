@@ -59,6 +59,8 @@ describe('interface start-up', () => {
       if (query === 'PRAGMA journal_mode = WAL') return [{ journal_mode: 'wal' }];
       return query.includes('AS snippet') ? [listed] : [];
     });
+    // The list draws the rows in sight: give it a height (jsdom lays nothing out).
+    vi.spyOn(Element.prototype, 'clientHeight', 'get').mockReturnValue(600);
     const root = await start();
     expect(screen.queryByRole('alert')).toBeNull();
     expect(screen.getByRole('main').textContent).toContain('Keynote');

@@ -25,7 +25,7 @@ const EXPECTED_KEYS: Record<string, string> = {
   app: 'name',
   common: 'cancel save close delete rename create restore',
   library:
-    'search newScript newFolder all unfiled folders tags trash emptyTrash emptyTrashConfirm_one emptyTrashConfirm_other ' +
+    'search scripts newScript newFolder all unfiled folders tags trash emptyTrash emptyTrashConfirm_one emptyTrashConfirm_other ' +
     'deleteForeverConfirm deleteForever noScripts noResults untitled folderName deleteFolderConfirm duplicate ' +
     'copySuffix moveToTrash movedToTrash import pasteNew exportAll dropHere',
   editor:

@@ -22,6 +22,7 @@ export const en = {
   },
   library: {
     search: 'Search scripts',
+    scripts: 'Scripts',
     newScript: 'New script',
     newFolder: 'New folder',
     all: 'All scripts',

@@ -21,6 +21,7 @@ export const es: Catalogue = {
   },
   library: {
     search: 'Buscar guiones',
+    scripts: 'Guiones',
     newScript: 'Nuevo guion',
     newFolder: 'Nueva carpeta',
     all: 'Todos los guiones',

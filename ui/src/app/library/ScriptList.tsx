@@ -1,31 +1,16 @@
 import './ScriptList.css';
 
 import { Trash2 } from 'lucide-react';
-import { useState, type DragEvent, type KeyboardEvent } from 'react';
+import { useState, type DragEvent } from 'react';
 
 import { useTranslation } from '../../i18n';
 import { appStore } from '../appStore';
 import { importDroppedFiles } from './fileFlows';
 import { emptyTrash } from './libraryActions';
-import { neighbourId } from './listNavigation';
-import { ScriptListItem } from './ScriptListItem';
+import { ScriptRows } from './ScriptRows';
 import { SearchField } from './SearchField';
-import { useNow } from './useNow';
 
 const hasFiles = (event: DragEvent) => event.dataTransfer.types.includes('Files');
-
-// The rows' handlers, the same functions for every row and every drawing.
-const selectRow = (id: string) => void appStore.getState().selectScript(id);
-
-function moveFrom(id: string, event: KeyboardEvent<HTMLElement>) {
-  const step = event.key === 'ArrowDown' ? 1 : event.key === 'ArrowUp' ? -1 : 0;
-  if (step === 0) return;
-  event.preventDefault();
-  const next = neighbourId(appStore.getState().scripts, id, step);
-  if (next === null) return;
-  event.currentTarget.parentElement?.querySelector<HTMLElement>(`[data-script-id="${CSS.escape(next)}"]`)?.focus();
-  selectRow(next);
-}
 
 /** The column of scripts: the search field, the rows of the current filter, and the drop zone for files. */
 export function ScriptList() {
@@ -34,10 +19,8 @@ export function ScriptList() {
   const currentId = appStore((state) => state.currentId);
   const filter = appStore((state) => state.filter);
   const query = appStore((state) => state.query);
-  const now = useNow(30_000);
   const [dragging, setDragging] = useState(false);
   const inTrash = filter.kind === 'trash';
-  const focusableId = scripts.some((row) => row.id === currentId) ? currentId : (scripts[0]?.id ?? null);
 
   function onDrop(event: DragEvent) {
     if (!hasFiles(event)) return;
@@ -71,20 +54,7 @@ export function ScriptList() {
           </button>
         )}
       </div>
-      <div className="script-list__rows" role="listbox" aria-label="Scripts">
-        {scripts.map((row) => (
-          <ScriptListItem
-            key={row.id}
-            row={row}
-            selected={row.id === currentId}
-            focusable={row.id === focusableId}
-            inTrash={inTrash}
-            now={now}
-            onSelect={selectRow}
-            onKeyDown={moveFrom}
-          />
-        ))}
-      </div>
+        {scripts.length > 0 && <ScriptRows scripts={scripts} currentId={currentId} inTrash={inTrash} />}
       {scripts.length === 0 && (
         <p className="script-list__empty">
           {query.trim() !== ''

@@ -1,4 +1,4 @@
-import { memo, type KeyboardEvent } from 'react';
+import { memo, type KeyboardEvent, type Ref } from 'react';
 
 import type { ScriptListRow } from '../../db';
 import { useTranslation } from '../../i18n';
@@ -6,6 +6,13 @@ import { formatRelativeTime } from './relativeTime';
 import { rowSnippet } from './snippet';
 
 export interface ScriptListItemProps {
+  /** Receives the drawn row, to measure its height. */
+  ref: Ref<HTMLDivElement>;
+  /** The row's place in the list, from 0, and the list's length (only some rows are drawn). */
+  index: number;
+  count: number;
+  /** Where the row sits in the list's scroll area, in pixels. */
+  top: number;
   row: ScriptListRow;
   selected: boolean;
   /** The row Tab reaches: the selected one, else the first. */
@@ -22,13 +29,30 @@ export interface ScriptListItemProps {
  * its text. Drawn again only when one of its props changes, so a refresh
  * after a save redraws the saved script's row, not the library.
  */
-export const ScriptListItem = memo(function ScriptListItem({ row, selected, focusable, inTrash, now, onSelect, onKeyDown }: ScriptListItemProps) {
+export const ScriptListItem = memo(function ScriptListItem({
+  ref,
+  index,
+  count,
+  top,
+  row,
+  selected,
+  focusable,
+  inTrash,
+  now,
+  onSelect,
+  onKeyDown,
+}: ScriptListItemProps) {
   const { t, i18n } = useTranslation();
   const time = inTrash && row.deleted_at !== null ? row.deleted_at : row.updated_at;
   return (
     <div
+      ref={ref}
       role="option"
       aria-selected={selected}
+      aria-posinset={index + 1}
+      aria-setsize={count}
+      data-index={index}
+      style={{ transform: `translateY(${top}px)` }}
       tabIndex={focusable ? 0 : -1}
       className="script-row"
       data-script-id={row.id}
