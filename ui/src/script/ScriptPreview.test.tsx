@@ -2,7 +2,7 @@
 import { act, cleanup, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it } from 'vitest';
 import { parseScript } from './markup';
-import { PREVIEW_INLINES_PER_FRAME, PREVIEW_LINES_PER_PIECE, ScriptPreview } from './ScriptPreview';
+import { PREVIEW_CHARS_PER_FRAME, PREVIEW_LINES_PER_PIECE, ScriptPreview } from './ScriptPreview';
 
 afterEach(cleanup);
 
@@ -54,38 +54,52 @@ describe('ScriptPreview', () => {
     expect([...root.children].map((el) => el.textContent).join('|')).toBe(shown);
   });
 
+  // Paragraphs of exactly 100 characters each.
+  const paragraphs = (count: number, length = 100) =>
+    Array.from({ length: count }, (_, at) => `${at + 1}.`.padStart(length, 'x')).join('\n\n');
+  const frames = async (count: number) => {
+    for (let frame = 0; frame < count; frame += 1) await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
+  };
+  const perShare = PREVIEW_CHARS_PER_FRAME / 100;
+
   it('draws a preview of many blocks a share per frame, then follows every later change at once', async () => {
-    const total = PREVIEW_INLINES_PER_FRAME * 2 + 10;
-    const body = Array.from({ length: total }, (_, at) => `Line ${at + 1}.`).join('\n\n');
+    const total = perShare * 2 + 10;
+    const body = paragraphs(total);
     const { container, rerender } = render(<ScriptPreview blocks={parseScript(body)} pauseLabel="PAUSE" />);
     const root = () => container.firstElementChild as HTMLElement;
-    expect(root().children).toHaveLength(PREVIEW_INLINES_PER_FRAME);
-    for (let frame = 0; frame < 3; frame += 1) await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
+    expect(root().children).toHaveLength(perShare);
+    await frames(3);
     expect(root().children).toHaveLength(total);
-    expect(root().lastElementChild!.textContent).toBe(`Line ${total}.`);
+    expect(root().lastElementChild!.textContent).toMatch(new RegExp(`x${total}\\.$`));
     rerender(<ScriptPreview blocks={parseScript(`${body}\n\nOne more.`)} pauseLabel="PAUSE" />);
     expect(root().lastElementChild!.textContent).toBe('One more.');
   });
 
   it('shares out a long preview whose blocks arrive after an empty first draw', async () => {
-    const total = PREVIEW_INLINES_PER_FRAME * 2;
-    const body = Array.from({ length: total }, (_, at) => `Line ${at + 1}.`).join('\n\n');
     const { container, rerender } = render(<ScriptPreview blocks={[]} pauseLabel="PAUSE" />);
     const root = () => container.firstElementChild as HTMLElement;
-    rerender(<ScriptPreview blocks={parseScript(body)} pauseLabel="PAUSE" />);
-    expect(root().children).toHaveLength(PREVIEW_INLINES_PER_FRAME);
-    for (let frame = 0; frame < 3; frame += 1) await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
-    expect(root().children).toHaveLength(total);
+    rerender(<ScriptPreview blocks={parseScript(paragraphs(perShare * 2))} pauseLabel="PAUSE" />);
+    expect(root().children).toHaveLength(perShare);
+    await frames(3);
+    expect(root().children).toHaveLength(perShare * 2);
+  });
+
+  it('shares out a few long paragraphs by their length, not their number (a page of a PDF each)', async () => {
+    const { container } = render(<ScriptPreview blocks={parseScript(paragraphs(10, PREVIEW_CHARS_PER_FRAME / 4))} pauseLabel="PAUSE" />);
+    const root = () => container.firstElementChild as HTMLElement;
+    expect(root().children).toHaveLength(4);
+    await frames(4);
+    expect(root().children).toHaveLength(10);
   });
 
   it('draws a paragraph of many lines as pieces that each start a line, shared out over frames', async () => {
-    const lines = Array.from({ length: PREVIEW_INLINES_PER_FRAME }, (_, at) => `Line **${at + 1}**`);
+    // Lines of about ten characters: the paragraph is twice a frame's share.
+    const lines = Array.from({ length: PREVIEW_CHARS_PER_FRAME / 5 }, (_, at) => `Line **${at + 1}**`);
     const { container, rerender } = render(<ScriptPreview blocks={parseScript(lines.join('\n'))} pauseLabel="PAUSE" />);
     const pieces = () => [...container.querySelectorAll('p')];
-    // Each line is three inlines and a break: a frame's share is a few pieces, not the paragraph.
-    expect(pieces().length).toBeLessThan(PREVIEW_INLINES_PER_FRAME / PREVIEW_LINES_PER_PIECE);
-    for (let frame = 0; frame < 6; frame += 1) await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
-    const count = PREVIEW_INLINES_PER_FRAME / PREVIEW_LINES_PER_PIECE;
+    const count = lines.length / PREVIEW_LINES_PER_PIECE;
+    expect(pieces().length).toBeLessThan(count);
+    await frames(6);
     expect(pieces()).toHaveLength(count);
     expect(pieces().map((piece) => piece.querySelectorAll('br').length)).toEqual(Array(count).fill(PREVIEW_LINES_PER_PIECE - 1));
     expect(pieces().map((piece) => piece.textContent).join('')).toBe(lines.join('').replaceAll('**', ''));

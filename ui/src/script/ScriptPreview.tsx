@@ -8,8 +8,12 @@ export interface ScriptPreviewProps {
   pauseLabel: string;
 }
 
-/** Inlines (runs of text, line breaks, markers) drawn per frame while a long preview is first drawn. */
-export const PREVIEW_INLINES_PER_FRAME = 1_000;
+/**
+ * Characters drawn per frame while a long preview is first drawn (a line
+ * break or a pause marker counts as one): the drawing costs by the text's
+ * length, whether it comes as many short blocks or a few long ones.
+ */
+export const PREVIEW_CHARS_PER_FRAME = 20_000;
 
 /**
  * Lines of a paragraph drawn as one piece. An imported file without blank
@@ -73,13 +77,20 @@ function lineParts(inlines: readonly Inline[]): Inline[][] {
   return parts;
 }
 
-const weight = (piece: Piece) => (piece.block.type === 'paragraph' ? piece.block.inlines.length : 1);
+const inlineLength = (inline: Inline) => ('v' in inline ? inline.v.length : 1);
+
+function weight({ block }: Piece): number {
+  if (block.type === 'heading') return block.text.length;
+  let length = 0;
+  for (const inline of block.inlines) length += inlineLength(inline);
+  return length;
+}
 
 // Where the share of a frame that starts at piece `from` ends: at least one piece.
 function shareEnd(pieces: readonly Piece[], from: number): number {
   let end = from;
   let drawn = 0;
-  while (end < pieces.length && (end === from || drawn + weight(pieces[end]) <= PREVIEW_INLINES_PER_FRAME)) {
+  while (end < pieces.length && (end === from || drawn + weight(pieces[end]) <= PREVIEW_CHARS_PER_FRAME)) {
     drawn += weight(pieces[end]);
     end += 1;
   }
