@@ -452,3 +452,31 @@ TEST(AlignerNewEvidence, ALoneWordMayFollowTwoMissedWords) {
     EXPECT_EQ(aligner.state().pos, c.pos) << c.script << " / " << c.heard;
   }
 }
+
+// A fast reader's words run together: heard straight on from the last three
+// words read, a short word past two unheard ones of the same sentence
+// continues the reading. After only two, when the words span a sentence start
+// (words of the reader's own between sentences, a stray after a sentence's
+// first words in noise) or for a word of one or two letters, it waits.
+TEST(AlignerNewEvidence, AShortWordPastTwoMissedOnesFollowsThreeWordsReadInARow) {
+  struct Case {
+    std::string script;
+    std::string read;
+    std::string heard;
+    std::size_t pos;
+  };
+  const Case cases[] = {
+      {"we all saw a large red fox by the mill", "we all saw", "we all saw red", 6},
+      {"we all saw a large red fox by the mill", "we all saw", "all saw red", 3},  // two read
+      {"we all saw them. Then red was the fox", "we all saw", "we all saw red", 3},
+      {"we saw. Them a large red fox", "we saw them", "we saw them red", 3},
+      {"we all saw a large ox by the mill", "we all saw", "we all saw ox", 3},  // a tiny word
+  };
+  for (const auto& c : cases) {
+    auto aligner = make_aligner(script(c.script));
+    chunk(aligner, 100, c.read);
+    ASSERT_EQ(aligner.state().pos, 3u) << c.script;
+    chunk(aligner, 200, c.heard);
+    EXPECT_EQ(aligner.state().pos, c.pos) << c.script << " / " << c.heard;
+  }
+}

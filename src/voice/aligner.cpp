@@ -29,6 +29,16 @@ constexpr std::size_t missed_tokens = 1;
 // what a lone stray looks like, and runs ahead.)
 constexpr std::size_t missed_two_tokens = 2;
 constexpr std::size_t short_word = 3;
+// A short word past two unheard tokens (one of them longer) continues the
+// reading too when the words heard just before it are the reading's last
+// this many, in a row up to pos: the recogniser is keeping up with the reader
+// and lost two words of a fast reading ("cuentas [del último] año"). The word
+// must not be a tiny one, and the words read, the gap and the word must lie
+// in one sentence: words of the reader's own between two sentences come out
+// as "a" or "al" of the next one, and in noise a stray word follows the first
+// words of a sentence as readily.
+constexpr std::size_t read_run = 3;
+constexpr std::size_t tiny_word = 2;
 // From this many characters an exact match is strong evidence on its own: the
 // recogniser's stray words are short ("a", "the", "to").
 constexpr std::size_t long_word = 7;
@@ -375,6 +385,7 @@ bool Aligner::backed(Language lang, Candidate chosen, const Window& window,
     return state_.tokens[token].lang == lang && !state_.tokens[token].from_number;
   };
   std::size_t weight = 0;
+  std::size_t first_row = chosen.row + 1;            // the row of the word heard at `first`
   std::size_t first = window.start + chosen.column;  // one past the chosen token
   for (std::size_t i = chosen.row, j = chosen.column;
        i > 0 && j > 0 && window.start + j - 1 >= state_.pos;) {
@@ -389,11 +400,12 @@ bool Aligner::backed(Language lang, Candidate chosen, const Window& window,
         word_chars_[i - 1].size() >= long_word && word_chars_[i - 1] == token_chars_[token];
     weight += long_exact ? config_.min_jump_matches : 1;
     first = token;
+    first_row = i;
     --i;
     --j;
   }
   if (weight == 0) return false;
-  return continues_from_pos(lang, first) ||
+  return continues_from_pos(lang, first) || resumes_after_reading(first_row, first) ||
          weight >= (move > config_.max_jump ? config_.min_jump_matches : 2);
 }
 
@@ -408,6 +420,22 @@ bool Aligner::continues_from_pos(Language lang, std::size_t first) const {
   for (std::size_t token = state_.pos; token < first; ++token) {
     const bool costly = state_.tokens[token].lang == lang && !state_.tokens[token].from_number;
     if (costly && token_chars_[token].size() > short_word) return false;
+  }
+  return true;
+}
+
+// Whether the word heard at token `first` (row `first_row`) follows two
+// unheard tokens and is not tiny, the read_run words heard before it match
+// the read_run tokens before pos in a row, and all of them lie in one sentence.
+bool Aligner::resumes_after_reading(std::size_t first_row, std::size_t first) const {
+  const std::size_t pos = state_.pos;
+  if (first != pos + missed_two_tokens || token_chars_[first].size() <= tiny_word) return false;
+  if (first_row < read_run + 1 || pos < read_run) return false;
+  const auto& starts = state_.sentence_starts;
+  const auto sentence = std::upper_bound(starts.begin(), starts.end(), pos - read_run);
+  if (sentence != starts.end() && *sentence <= first) return false;
+  for (std::size_t k = 1; k <= read_run; ++k) {
+    if (similarity(first_row - 1 - k, pos - k) <= 0) return false;
   }
   return true;
 }

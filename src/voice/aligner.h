@@ -33,7 +33,9 @@ struct AlignerConfig {
   double match_threshold = 0.72;
   // A forward move must be backed by the words just heard: matched in a row
   // up to the chosen token, and either continuing from pos (one missed token
-  // allowed, or two before a word that is not short, or two short ones) or at
+  // allowed, or two before a word that is not short, or two short ones, or two
+  // when the three words heard before them were the last three read, all in
+  // one sentence) or at
   // least 2 of them (min_jump_matches beyond max_jump; a long
   // word matched exactly counts as that many). Without it a grammar-restricted
   // recogniser's stray "the" far ahead inherits the score and the match count
@@ -112,6 +114,7 @@ class Aligner {
   std::optional<Candidate> choose(Language lang, std::size_t rows, const Window& window) const;
   bool backed(Language lang, Candidate chosen, const Window& window, std::size_t move) const;
   bool continues_from_pos(Language lang, std::size_t first) const;
+  bool resumes_after_reading(std::size_t first_row, std::size_t first) const;
   double similarity(std::size_t word, std::size_t position) const;
   std::size_t distance_limit(std::size_t longest) const;
   std::optional<VoiceUpdate> no_move(std::uint64_t now);
