@@ -476,6 +476,49 @@ TEST(SphinxProviderSlow, EnglishInANoisyRoomHoldsPartialsEnteredFarAhead) {
   EXPECT_NE(heard.find("weather"), std::string::npos) << heard;
 }
 
+// In a noisy room the voice detector hears no pause, so an utterance along
+// the window runs on; once the reader's place has moved past the last word its
+// grammar listens for (20 tokens on), it ends with the next chunk so the next
+// one listens where the reader is. A smaller move leaves it running.
+TEST(SphinxProviderSlow, EnglishInANoisyRoomEndsAnUtteranceTheReaderHasOutrun) {
+  ScratchDir dir;
+  std::string text;
+  for (int i = 0; i < 8; ++i) text += "the quick brown fox jumps over the lazy dog and ";
+  ASSERT_FALSE(voice_test::say(text, dir.path() / "long.wav").empty());
+  auto wav = read_wav(dir.path() / "long.wav");
+  ASSERT_TRUE(wav.ok()) << wav.error();
+  Engine engine(voice_test::resources());
+  auto model = engine.model_for(Language::en);
+  ASSERT_TRUE(model.ok()) << model.error();
+  std::vector<ScriptWord> script;
+  std::istringstream in(text);
+  for (std::string w; in >> w;) script.push_back({w, Language::en, false});
+  const auto tokens = build_tokens(script);
+  ASSERT_GT(tokens.tokens.size(), 30u);
+
+  struct Case {
+    std::size_t moved_to;
+    bool ends;
+  };
+  for (const Case c : {Case{10, false}, Case{21, true}}) {
+    auto recogniser =
+        Engine::new_recogniser(*model.value(), static_cast<float>(wav.value().rate),
+                               build_vocabulary(script).at(Language::en));
+    ASSERT_TRUE(recogniser.ok()) << recogniser.error();
+    recogniser.value()->expect({tokens.tokens, 0, true});
+    const std::size_t chunk = wav.value().rate / 20;
+    const auto samples = std::span(wav.value().samples);
+    std::size_t at = 0;
+    for (; at < 2 * wav.value().rate; at += chunk) {  // two seconds into the reading
+      ASSERT_FALSE(Engine::recognise(*recogniser.value(), samples.subspan(at, chunk)).final)
+          << "the utterance ended before the reader moved";
+    }
+    recogniser.value()->expect({tokens.tokens, c.moved_to, true});
+    EXPECT_EQ(Engine::recognise(*recogniser.value(), samples.subspan(at, chunk)).final, c.ends)
+        << "reader moved to token " << c.moved_to;
+  }
+}
+
 // Results stay short: continuous speech is cut into utterances of at most 15 s.
 TEST(SphinxProviderSlow, LongSpeechWithoutPauseEndsAnUtteranceAfterFifteenSeconds) {
   ScratchDir dir;

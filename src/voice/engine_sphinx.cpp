@@ -191,7 +191,7 @@ class SphinxRecogniser final : public Recogniser {
     if (speaking) speech_samples_ += converted.size();
     const bool pause = was_speaking_ && !speaking;
     was_speaking_ = speaking;
-    if (pause || speech_samples_ > utterance_cap_) {
+    if (pause || speech_samples_ > utterance_cap_ || outrun()) {
       ps_end_utt(ps);
       in_utterance_ = false;
       speech_samples_ = 0;
@@ -227,6 +227,14 @@ class SphinxRecogniser final : public Recogniser {
     if (!ahead || *ahead <= first_words_ahead) return false;
     if (use_ == WindowUse::in_noise) return true;
     return speech_samples_ + speech_onset_ < (*ahead + named) * fastest_word_samples;
+  }
+
+  // In a noisy room the voice detector hears no pause between sentences, so
+  // an utterance runs its full 5 s; a reader who has meanwhile read past the
+  // end of the window its grammar listens along (as after a skipped sentence)
+  // is heard only once the next one starts. It is cut there instead.
+  bool outrun() const {
+    return in_window_ && use_ == WindowUse::in_noise && window_->reader_left_window();
   }
 
   // The speech the voice detector hears before it says "speech": its

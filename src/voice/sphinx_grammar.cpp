@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace voice {
 
@@ -165,6 +166,14 @@ std::optional<std::size_t> WindowGrammar::entered_ahead(std::string_view hypothe
     if (!nearest || ahead < *nearest) nearest = ahead;
   }
   return nearest;
+}
+
+bool WindowGrammar::reader_left_window() const {
+  if (!any_set_ || expected_.window.empty() || set_.window.empty()) return false;
+  // Both windows are views of the run's one token list.
+  const ScriptToken* now = expected_.window.data() + expected_.next;
+  const ScriptToken* then = set_.window.data() + set_.next;
+  return std::less<>{}(then, now) && static_cast<std::size_t>(now - then) >= reach_ahead;
 }
 
 }  // namespace voice

@@ -62,6 +62,10 @@ class WindowGrammar {
   // starts, at the nearest place its first word has; none for no words.
   std::optional<std::size_t> entered_ahead(std::string_view hypothesis) const;
 
+  // The reader's place has moved past the last word the grammar in use
+  // listens for (false before any grammar, or when the reader went back).
+  bool reader_left_window() const;
+
  private:
   std::unordered_map<std::string, std::string> said_as_;
   std::vector<std::string> garbage_;
