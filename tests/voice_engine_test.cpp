@@ -1,6 +1,7 @@
 // The speech engine binding: grammar text, result parsing, the real Vosk
 // library, model folders and their errors, and PocketSphinx on real speech.
 #include <gtest/gtest.h>
+#include <pocketsphinx.h>
 #ifndef _WIN32
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,11 +10,14 @@
 #include <algorithm>
 #include <csignal>
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <unordered_map>
 
 #include "voice/engine.h"
 #include "voice/engine_vosk.h"
 #include "voice/in_child.h"
+#include "voice/sphinx_grammar.h"
 #include "voice/wav.h"
 #include "voice_data/support.h"
 
@@ -476,6 +480,41 @@ TEST(SphinxProviderSlow, EnglishInANoisyRoomHoldsPartialsEnteredFarAhead) {
   EXPECT_NE(heard.find("weather"), std::string::npos) << heard;
 }
 
+// In a noisy room, before the first words are heard, a path of three words or
+// more entered far ahead is followed once the reader has spoken long enough to
+// have said the words it steps over and the ones it names (here the reader
+// starts with words of their own and reads on from the third sentence).
+TEST(SphinxProviderSlow, EnglishInANoisyRoomFollowsALongPathAheadOnceTheSkippedWordsHadTime) {
+  ScratchDir dir;
+  const std::string spoken =
+      "one two three four five six seven eight nine ten keep an eye on the weather because a "
+      "late frost can undo weeks of work";
+  ASSERT_FALSE(voice_test::say(spoken, dir.path() / "r.wav").empty());
+  auto wav = read_wav(dir.path() / "r.wav");
+  ASSERT_TRUE(wav.ok()) << wav.error();
+  Engine engine(voice_test::resources());
+  auto model = engine.model_for(Language::en);
+  ASSERT_TRUE(model.ok()) << model.error();
+  std::vector<ScriptWord> script;
+  std::istringstream in(
+      "Spring is here at last. The soil must be turned and fed. Keep an eye on the weather, "
+      "because a late frost can undo weeks of work.");
+  for (std::string w; in >> w;)
+    script.push_back({w, Language::en, w == "Spring" || w == "The" || w == "Keep"});
+  const auto tokens = build_tokens(script);
+  auto recogniser = Engine::new_recogniser(*model.value(), static_cast<float>(wav.value().rate),
+                                           build_vocabulary(script).at(Language::en));
+  ASSERT_TRUE(recogniser.ok()) << recogniser.error();
+  recogniser.value()->expect({tokens.tokens, 0, true});
+  const auto results = recognise_chunks(*recogniser.value(), wav.value());
+  const auto first_final =
+      std::find_if(results.begin(), results.end(), [](const Recognition& r) { return r.final; });
+  const auto followed = std::find_if(results.begin(), first_final, [](const Recognition& r) {
+    return r.text.find("weather") != std::string::npos;
+  });
+  EXPECT_NE(followed, first_final) << "no partial path was followed before the utterance ended";
+}
+
 // In a noisy room the voice detector hears no pause, so an utterance along
 // the window runs on; once the reader's place has moved past the last word its
 // grammar listens for (20 tokens on), it ends with the next chunk so the next
@@ -550,6 +589,41 @@ TEST(SphinxProviderSlow, LongSpeechWithoutPauseEndsAnUtteranceAfterFifteenSecond
   ASSERT_TRUE(first_final_ms);
   EXPECT_GE(*first_final_ms, 14000u) << "the reading paused before 15 s";
   EXPECT_LE(*first_final_ms, 16000u);
+}
+
+// A partial path's last word against the reading order of the grammar in
+// use: the next word or one over one or two words goes on from the word
+// before it; a word further on, or back, has jumped.
+TEST(SphinxGrammar, TellsALastWordThatJumpsOutOfReadingOrder) {
+  const auto model = voice_test::resources() / "models" / "en";
+  const std::string hmm = (model / "am").string();
+  const std::string dict = (model / "cmudict-en-us.dict").string();
+  cmd_ln_t* config =
+      cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-dict", dict.c_str(), nullptr);
+  ASSERT_NE(config, nullptr);
+  const std::unique_ptr<ps_decoder_t, decltype(&ps_free)> ps(ps_init(config), &ps_free);
+  cmd_ln_free_r(config);
+  ASSERT_NE(ps, nullptr);
+  std::vector<ScriptWord> script;
+  std::unordered_map<std::string, std::string> said_as;
+  std::istringstream in("Keep an eye on the weather because a late frost");
+  for (std::string w; in >> w;) script.push_back({w, Language::en, w == "Keep"});
+  const auto tokens = build_tokens(script);
+  for (const auto& token : tokens.tokens) said_as.emplace(token.text, token.text);
+  WindowGrammar grammar(said_as);
+  grammar.expect({tokens.tokens, 0, true});
+  ASSERT_TRUE(grammar.set_for_next_utterance(ps.get()));
+
+  struct Case {
+    const char* hypothesis;
+    bool jumped;
+  };
+  for (const Case c : {Case{"", false}, Case{"keep", false}, Case{"keep an", false},
+                       Case{"keep eye", false}, Case{"an the", false},
+                       Case{"keep an weather", true}, Case{"frost keep", true},
+                       Case{"eye zebra", true}}) {
+    EXPECT_EQ(grammar.last_word_jumped(c.hypothesis), c.jumped) << c.hypothesis;
+  }
 }
 
 // Like the one-word grammar "[unk]": it listens and never names a word.

@@ -96,6 +96,6 @@ add_library(sp_voice_test_main STATIC ${PROJECT_SOURCE_DIR}/tests/voice_data/tes
 target_link_libraries(sp_voice_test_main PUBLIC GTest::gtest PRIVATE sp_voice sp_warnings)
 
 sp_add_test(voice_engine_test ${PROJECT_SOURCE_DIR}/tests/voice_engine_test.cpp
-            LIBS sp_voice sp_voice_test_readings MAIN sp_voice_test_main)
+            LIBS sp_voice sp_voice_test_readings sp_pocketsphinx MAIN sp_voice_test_main)
 sp_add_test(voice_service_test ${PROJECT_SOURCE_DIR}/tests/voice_service_test.cpp
             LIBS sp_voice sp_voice_test_readings MAIN sp_voice_test_main)

@@ -202,6 +202,7 @@ class SphinxRecogniser final : public Recogniser {
     }
     if (!speaking) return {};
     std::string partial = hypothesis();
+    if (in_window_ && use_ == WindowUse::in_noise) drop_jumped_last_word(partial);
     if (guessing_ahead(partial)) return {};
     return {std::move(partial), false};
   }
@@ -216,8 +217,8 @@ class SphinxRecogniser final : public Recogniser {
   // first words; the voice detector says "speech" only some way into it, so
   // that stretch counts too). In a noisy room noise and words of the
   // reader's own are forced onto the next script words all along, so there a
-  // short path (one or two words) entered far ahead stays a guess after the
-  // first words too.
+  // short path (one or two words) entered far ahead is a guess before and
+  // after the first words; a longer one is followed by the same time rule.
   // A final hypothesis still counts.
   bool guessing_ahead(std::string_view partial) const {
     if (!in_window_) return false;
@@ -225,8 +226,9 @@ class SphinxRecogniser final : public Recogniser {
     if (heard_any_ && (use_ == WindowUse::always || named >= 3)) return false;
     const auto ahead = window_->entered_ahead(partial);
     if (!ahead || *ahead <= first_words_ahead) return false;
-    if (use_ == WindowUse::in_noise) return true;
-    return speech_samples_ + speech_onset_ < (*ahead + named) * fastest_word_samples;
+    const bool too_soon =
+        speech_samples_ + speech_onset_ < (*ahead + named) * fastest_word_samples;
+    return use_ == WindowUse::in_noise ? named < 3 || too_soon : too_soon;
   }
 
   // In a noisy room the voice detector hears no pause between sentences, so
@@ -235,6 +237,15 @@ class SphinxRecogniser final : public Recogniser {
   // is heard only once the next one starts. It is cut there instead.
   bool outrun() const {
     return in_window_ && use_ == WindowUse::in_noise && window_->reader_left_window();
+  }
+
+  // In a noisy room the word a partial path has just taken is often noise
+  // forced onto a later script word. One that does not go on in reading order
+  // from the word before it (the next word, or over one or two) waits until
+  // the path goes on from it or the utterance ends.
+  void drop_jumped_last_word(std::string& partial) const {
+    if (!window_->last_word_jumped(partial)) return;
+    partial.resize(partial.rfind(' '));
   }
 
   // The speech the voice detector hears before it says "speech": its

@@ -176,4 +176,20 @@ bool WindowGrammar::reader_left_window() const {
   return std::less<>{}(then, now) && static_cast<std::size_t>(now - then) >= reach_ahead;
 }
 
+bool WindowGrammar::last_word_jumped(std::string_view hypothesis) const {
+  const auto space = hypothesis.rfind(' ');
+  if (space == std::string_view::npos) return false;
+  const auto last = hypothesis.substr(space + 1);
+  const auto before_end = hypothesis.substr(0, space);
+  const auto before = before_end.substr(before_end.rfind(' ') + 1);
+  for (std::size_t i = 0; i < words_in_use_.size(); ++i) {
+    if (words_in_use_[i] != before) continue;
+    const std::size_t reach = std::min(words_in_use_.size(), i + 2 + longest_step);
+    for (std::size_t j = i + 1; j < reach; ++j) {
+      if (words_in_use_[j] == last) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace voice

@@ -62,6 +62,11 @@ class WindowGrammar {
   // starts, at the nearest place its first word has; none for no words.
   std::optional<std::size_t> entered_ahead(std::string_view hypothesis) const;
 
+  // The last word of a hypothesis of two words or more does not follow the
+  // one before it in the grammar in use (as the next word, or over one or
+  // two), wherever that one is.
+  bool last_word_jumped(std::string_view hypothesis) const;
+
   // The reader's place has moved past the last word the grammar in use
   // listens for (false before any grammar, or when the reader went back).
   bool reader_left_window() const;
