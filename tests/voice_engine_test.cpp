@@ -8,10 +8,12 @@
 #endif
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <string_view>
 #include <unordered_map>
 
 #include "voice/engine.h"
@@ -420,6 +422,13 @@ TEST(SphinxProviderSlow, SpanishPartialsEnteredFarAheadWaitForTheFirstWords) {
   for (auto r = results.begin(); r != first_words; ++r) EXPECT_EQ(r->text, "");
 }
 
+// Whether a partial result naming `word` came before the utterance's first final one.
+bool partial_names_before_final(const std::vector<Recognition>& results, std::string_view word) {
+  const auto first_final = std::ranges::find_if(results, &Recognition::final);
+  return std::any_of(results.begin(), first_final,
+                     [&](const Recognition& r) { return r.text.find(word) != std::string::npos; });
+}
+
 // The decoder misses the reader's first words: once the reader has spoken long
 // enough to have said the words a partial path steps over and the ones it
 // names, the path is followed before the utterance ends.
@@ -429,12 +438,29 @@ TEST(SphinxProviderSlow, SpanishPartialsAheadAreFollowedOnceTheSkippedWordsHadTi
   const auto results =
       spanish_reading_heard("Hoy llueve mucho. " + text, "uno dos tres cuatro cinco " + text);
   ASSERT_FALSE(results.empty());
-  const auto first_final =
-      std::find_if(results.begin(), results.end(), [](const Recognition& r) { return r.final; });
-  const auto followed = std::find_if(results.begin(), first_final, [](const Recognition& r) {
-    return r.text.find("agua") != std::string::npos;
-  });
-  EXPECT_NE(followed, first_final) << "no partial path was followed before the utterance ended";
+  EXPECT_TRUE(partial_names_before_final(results, "agua"))
+      << "no partial path was followed before the utterance ended";
+}
+
+// The words of an English script; a capitalised word starts a sentence.
+std::vector<ScriptWord> english_script(const std::string& text) {
+  std::vector<ScriptWord> script;
+  std::istringstream in(text);
+  for (std::string w; in >> w;)
+    script.push_back({w, Language::en, std::isupper(static_cast<unsigned char>(w[0])) != 0});
+  return script;
+}
+
+// A recogniser for the English `script` (its `tokens`) at `rate`, told that the
+// reader is at token `next` in a noisy room.
+Result<std::unique_ptr<Recogniser>> noisy_english_recogniser(const Model& model, unsigned rate,
+                                                             const std::vector<ScriptWord>& script,
+                                                             const TokenList& tokens,
+                                                             std::size_t next = 0) {
+  auto recogniser = Engine::new_recogniser(model, static_cast<float>(rate),
+                                           build_vocabulary(script).at(Language::en));
+  if (recogniser.ok()) recogniser.value()->expect({tokens.tokens, next, true});
+  return recogniser;
 }
 
 // In a noisy room English listens along the window too, and there noise and
@@ -455,16 +481,12 @@ TEST(SphinxProviderSlow, EnglishInANoisyRoomHoldsPartialsEnteredFarAhead) {
   Engine engine(voice_test::resources());
   auto model = engine.model_for(Language::en);
   ASSERT_TRUE(model.ok()) << model.error();
-  std::vector<ScriptWord> script;
-  std::istringstream in(first + ". The soil must be turned and fed. " + skipped_to + ".");
-  for (std::string w; in >> w;)
-    script.push_back({w, Language::en, w == "Spring" || w == "The" || w == "Keep"});
+  const auto script =
+      english_script(first + ". The soil must be turned and fed. " + skipped_to + ".");
   const auto tokens = build_tokens(script);
   auto recogniser =
-      Engine::new_recogniser(*model.value(), static_cast<float>(first_wav.value().rate),
-                             build_vocabulary(script).at(Language::en));
+      noisy_english_recogniser(*model.value(), first_wav.value().rate, script, tokens);
   ASSERT_TRUE(recogniser.ok()) << recogniser.error();
-  recogniser.value()->expect({tokens.tokens, 0, true});
 
   ASSERT_NE(recognise_file(*recogniser.value(), first_wav.value()).find("spring"),
             std::string::npos);
@@ -495,24 +517,22 @@ TEST(SphinxProviderSlow, EnglishInANoisyRoomFollowsALongPathAheadOnceTheSkippedW
   Engine engine(voice_test::resources());
   auto model = engine.model_for(Language::en);
   ASSERT_TRUE(model.ok()) << model.error();
-  std::vector<ScriptWord> script;
-  std::istringstream in(
+  const auto script = english_script(
       "Spring is here at last. The soil must be turned and fed. Keep an eye on the weather, "
       "because a late frost can undo weeks of work.");
-  for (std::string w; in >> w;)
-    script.push_back({w, Language::en, w == "Spring" || w == "The" || w == "Keep"});
   const auto tokens = build_tokens(script);
-  auto recogniser = Engine::new_recogniser(*model.value(), static_cast<float>(wav.value().rate),
-                                           build_vocabulary(script).at(Language::en));
+  auto recogniser = noisy_english_recogniser(*model.value(), wav.value().rate, script, tokens);
   ASSERT_TRUE(recogniser.ok()) << recogniser.error();
-  recogniser.value()->expect({tokens.tokens, 0, true});
   const auto results = recognise_chunks(*recogniser.value(), wav.value());
-  const auto first_final =
-      std::find_if(results.begin(), results.end(), [](const Recognition& r) { return r.final; });
-  const auto followed = std::find_if(results.begin(), first_final, [](const Recognition& r) {
-    return r.text.find("weather") != std::string::npos;
-  });
-  EXPECT_NE(followed, first_final) << "no partial path was followed before the utterance ended";
+  EXPECT_TRUE(partial_names_before_final(results, "weather"))
+      << "no partial path was followed before the utterance ended";
+}
+
+// The fox sentence eight times over, run together: over 16 s of speech without a pause.
+std::string fox_run() {
+  std::string text;
+  for (int i = 0; i < 8; ++i) text += "the quick brown fox jumps over the lazy dog and ";
+  return text;
 }
 
 // In a noisy room the voice detector hears no pause, so an utterance along
@@ -521,17 +541,14 @@ TEST(SphinxProviderSlow, EnglishInANoisyRoomFollowsALongPathAheadOnceTheSkippedW
 // one listens where the reader is. A smaller move leaves it running.
 TEST(SphinxProviderSlow, EnglishInANoisyRoomEndsAnUtteranceTheReaderHasOutrun) {
   ScratchDir dir;
-  std::string text;
-  for (int i = 0; i < 8; ++i) text += "the quick brown fox jumps over the lazy dog and ";
+  const std::string text = fox_run();
   ASSERT_FALSE(voice_test::say(text, dir.path() / "long.wav").empty());
   auto wav = read_wav(dir.path() / "long.wav");
   ASSERT_TRUE(wav.ok()) << wav.error();
   Engine engine(voice_test::resources());
   auto model = engine.model_for(Language::en);
   ASSERT_TRUE(model.ok()) << model.error();
-  std::vector<ScriptWord> script;
-  std::istringstream in(text);
-  for (std::string w; in >> w;) script.push_back({w, Language::en, false});
+  const auto script = english_script(text);
   const auto tokens = build_tokens(script);
   ASSERT_GT(tokens.tokens.size(), 30u);
 
@@ -540,11 +557,8 @@ TEST(SphinxProviderSlow, EnglishInANoisyRoomEndsAnUtteranceTheReaderHasOutrun) {
     bool ends;
   };
   for (const Case c : {Case{10, false}, Case{21, true}}) {
-    auto recogniser =
-        Engine::new_recogniser(*model.value(), static_cast<float>(wav.value().rate),
-                               build_vocabulary(script).at(Language::en));
+    auto recogniser = noisy_english_recogniser(*model.value(), wav.value().rate, script, tokens);
     ASSERT_TRUE(recogniser.ok()) << recogniser.error();
-    recogniser.value()->expect({tokens.tokens, 0, true});
     const std::size_t chunk = wav.value().rate / 20;
     const auto samples = std::span(wav.value().samples);
     std::size_t at = 0;
@@ -561,8 +575,7 @@ TEST(SphinxProviderSlow, EnglishInANoisyRoomEndsAnUtteranceTheReaderHasOutrun) {
 // Results stay short: continuous speech is cut into utterances of at most 15 s.
 TEST(SphinxProviderSlow, LongSpeechWithoutPauseEndsAnUtteranceAfterFifteenSeconds) {
   ScratchDir dir;
-  std::string text;
-  for (int i = 0; i < 8; ++i) text += "the quick brown fox jumps over the lazy dog and ";
+  const std::string text = fox_run();
   ASSERT_FALSE(voice_test::say(text, dir.path() / "long.wav").empty());
   auto wav = read_wav(dir.path() / "long.wav");
   ASSERT_TRUE(wav.ok()) << wav.error();
@@ -618,10 +631,10 @@ TEST(SphinxGrammar, TellsALastWordThatJumpsOutOfReadingOrder) {
     const char* hypothesis;
     bool jumped;
   };
-  for (const Case c : {Case{"", false}, Case{"keep", false}, Case{"keep an", false},
-                       Case{"keep eye", false}, Case{"an the", false},
-                       Case{"keep an weather", true}, Case{"frost keep", true},
-                       Case{"eye zebra", true}}) {
+  for (const Case c :
+       {Case{"", false}, Case{"keep", false}, Case{"keep an", false}, Case{"keep eye", false},
+        Case{"an the", false}, Case{"keep an weather", true}, Case{"frost keep", true},
+        Case{"eye zebra", true}}) {
     EXPECT_EQ(grammar.last_word_jumped(c.hypothesis), c.jumped) << c.hypothesis;
   }
 }

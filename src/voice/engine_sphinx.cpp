@@ -226,8 +226,7 @@ class SphinxRecogniser final : public Recogniser {
     if (heard_any_ && (use_ == WindowUse::always || named >= 3)) return false;
     const auto ahead = window_->entered_ahead(partial);
     if (!ahead || *ahead <= first_words_ahead) return false;
-    const bool too_soon =
-        speech_samples_ + speech_onset_ < (*ahead + named) * fastest_word_samples;
+    const bool too_soon = speech_samples_ + speech_onset_ < (*ahead + named) * fastest_word_samples;
     return use_ == WindowUse::in_noise ? named < 3 || too_soon : too_soon;
   }
 
