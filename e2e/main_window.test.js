@@ -286,6 +286,14 @@ test('a long library puts only the rows in sight in the page; the keyboard walks
     await press(driver, Key.ARROW_DOWN);
     await waitFor(driver, 'the 42nd row current', async () => (await currentTitle(driver)) === 'Script 042');
     assert.deepEqual(await focusedRowInSight(), ['Script 042', true]);
+
+    // A new script lists first: the list scrolls up to show it current.
+    await chord(driver, [Key.CONTROL], 'n');
+    await waitFor(driver, 'the new script current', async () => (await currentTitle(driver)) === 'Untitled script');
+    await waitFor(driver, 'the new script in sight', () =>
+      driver.executeScript(`const row = document.querySelector('[role="option"][aria-selected="true"]'), list = row.closest('[role="listbox"]');
+        return row.getBoundingClientRect().top >= list.getBoundingClientRect().top && list.scrollTop < 50`),
+    );
   }));
 
 test('files dropped on the list become scripts; a drop anywhere else is caught and imports nothing', TIMEOUT, () =>

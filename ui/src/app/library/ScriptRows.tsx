@@ -1,5 +1,5 @@
 import { defaultRangeExtractor, useVirtualizer, type Range } from '@tanstack/react-virtual';
-import { useCallback, useMemo, useRef, useState, type KeyboardEvent } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { flushSync } from 'react-dom';
 
 import type { ScriptListRow } from '../../db';
@@ -55,6 +55,15 @@ export function ScriptRows({ scripts, currentId, inTrash }: ScriptRowsProps) {
     overscan: OVERSCAN_ROWS,
     rangeExtractor,
   });
+
+  // The current script's row comes into sight when the list opens and when a script is
+  // revealed (a new one, an import, a copy); otherwise the scroll stays where the user put it.
+  const revealRow = appStore((state) => state.revealRow);
+  useEffect(() => {
+    const { scripts: listed, currentId: current } = appStore.getState();
+    const index = listed.findIndex((row) => row.id === current);
+    if (index !== -1) virtualizer.scrollToIndex(index);
+  }, [revealRow, virtualizer]);
 
   const moveFrom = useCallback((id: string, event: KeyboardEvent<HTMLElement>) => {
     const step = event.key === 'ArrowDown' ? 1 : event.key === 'ArrowUp' ? -1 : 0;

@@ -36,6 +36,7 @@ export async function revealScript(id: string, store: AppStore = appStore): Prom
   if (query !== '') store.setState({ query: '' });
   await store.getState().refresh();
   await store.getState().selectScript(id);
+  store.getState().bump('revealRow');
 }
 
 /** A new, empty script in the folder on view, current, with its title selected for typing. */

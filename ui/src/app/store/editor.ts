@@ -3,10 +3,11 @@ import type { AppSlice } from './slice';
 
 /**
  * Counters a screen watches: the title or search field to focus, the editor
- * to reopen, and a script's preset written elsewhere (the prompter, the
- * overlay window, the preset dialog) for the editor's reading time.
+ * to reopen, a script's preset written elsewhere (the prompter, the overlay
+ * window, the preset dialog) for the editor's reading time, and the current
+ * script's row to bring into sight in the list.
  */
-export type CounterName = 'focusTitle' | 'focusSearch' | 'reloadEditor' | 'presetChanged';
+export type CounterName = 'focusTitle' | 'focusSearch' | 'reloadEditor' | 'presetChanged' | 'revealRow';
 
 type AsyncSlot = (() => Promise<void>) | null;
 
@@ -38,6 +39,7 @@ export interface EditorSlice {
   focusSearch: number;
   reloadEditor: number;
   presetChanged: number;
+  revealRow: number;
 
   /**
    * Fills the given slots; answers the detach to call when the editor
@@ -72,6 +74,7 @@ export const createEditorSlice: AppSlice<EditorSlice> = (set, get) => {
     focusSearch: 0,
     reloadEditor: 0,
     presetChanged: 0,
+    revealRow: 0,
 
     attachEditor(slots) {
       update((name, current) => slots[name] ?? current);
