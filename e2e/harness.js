@@ -248,11 +248,6 @@ export function startAgain(profile, args = []) {
   });
 }
 
-/** Names of every named window on the test display (window manager frames included). */
-/**
- * The X window tree as xwininfo prints it. A window destroyed while xwininfo walks the tree
- * makes it fail with "Bad Window"; the walk is then simply taken again.
- */
 /** Runs a program on the test display and answers what it printed, trimmed; a failure carries its error output. */
 export function run(program, args, env) {
   return new Promise((resolve, reject) => {
@@ -260,12 +255,14 @@ export function run(program, args, env) {
   });
 }
 
+/**
+ * The X window tree as xwininfo prints it. A window destroyed while xwininfo walks the tree
+ * makes it fail with "Bad Window"; the walk is then simply taken again.
+ */
 async function windowTree(profile) {
   for (let attempt = 1; ; attempt += 1) {
     try {
-      return await new Promise((resolve, reject) => {
-        execFile('xwininfo', ['-root', '-tree'], { env: profile.env }, (error, stdout) => (error ? reject(error) : resolve(stdout)));
-      });
+      return await run('xwininfo', ['-root', '-tree'], profile.env);
     } catch (error) {
       if (attempt >= 5 || !/Bad (Window|Drawable)|Can't query/.test(String(error.message))) throw error;
       await new Promise((resolve) => setTimeout(resolve, 50));
@@ -273,6 +270,7 @@ async function windowTree(profile) {
   }
 }
 
+/** Names of every named window on the test display (window manager frames included). */
 export async function windowNames(profile) {
   const tree = await windowTree(profile);
   return [...tree.matchAll(/^\s+0x[0-9a-f]+ "([^"]*)"/gm)].map((match) => match[1]);
@@ -283,11 +281,7 @@ export async function requestClose(profile, title) {
   const tree = await windowTree(profile);
   const found = tree.match(new RegExp(`^\\s+(0x[0-9a-f]+) "${title}"`, 'm'));
   if (!found) throw new Error(`no window titled ${title}`);
-  await new Promise((resolve, reject) => {
-    execFile('python3', [path.join(import.meta.dirname, 'close_window.py'), found[1]], { env: profile.env }, (error, stdout, stderr) =>
-      error ? reject(new Error(stderr || error.message)) : resolve(),
-    );
-  });
+  await run('python3', [path.join(import.meta.dirname, 'close_window.py'), found[1]], profile.env);
 }
 
 /** Runs fn(app) on a freshly started application with a fresh profile, then cleans up. */
