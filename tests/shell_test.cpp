@@ -14,6 +14,7 @@
 #include "shell/bridge.h"
 #include "shell/content.h"
 #include "shell/gtk/accelerator.h"
+#include "shell/gtk/drawing.h"
 #include "shell/origin.h"
 #include "shell/scheme.h"
 #include "shell/stop_signals.h"
@@ -82,6 +83,21 @@ TEST(Accelerator, RefusesWhatNamesNoKeyWithATextNamingTheAccelerator) {
     ASSERT_FALSE(name.ok()) << accelerator << " -> " << name.value();
     EXPECT_EQ(name.error(), error) << accelerator;
   }
+}
+
+TEST(Drawing, FindsAnExtensionOnlyAsAWholeName) {
+  const std::string_view software = "EGL_MESA_device_software";
+  const std::pair<const char*, bool> cases[] = {
+      {"EGL_MESA_device_software", true},
+      {"EGL_EXT_device_drm EGL_MESA_device_software", true},
+      {"EGL_MESA_device_software EGL_EXT_device_drm", true},
+      {"EGL_EXT_device_drm EGL_EXT_device_drm_render_node", false},
+      {"EGL_MESA_device_software_x EGL_EXT_device_drm", false},
+      {"X_EGL_MESA_device_software", false},
+      {"", false},
+  };
+  for (const auto& [extensions, listed] : cases)
+    EXPECT_EQ(shell::gtk::lists_extension(extensions, software), listed) << extensions;
 }
 
 TEST(Origin, RecognisesOnlyTheApplicationsOwnOrigin) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "shell/bridge_script.h"
+#include "shell/gtk/drawing.h"
 #include "shell/gtk/opener_impl.h"
 #include "shell/gtk/web_context_impl.h"
 #include "shell/gtk/webview_impl.h"
@@ -222,6 +223,9 @@ WebView::WebView(Window& window, WebContext& context, Bridge& bridge, const WebV
   // Page messages on the terminal help whoever drives the application from
   // tests; a user never sees them.
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, context.automation());
+  if (gtk::display_gl_is_software())
+    webkit_settings_set_hardware_acceleration_policy(settings,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), impl_.get());
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), impl_.get());
   g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), impl_.get());
