@@ -2,7 +2,7 @@
 // application, at a normal length and at the longest a script may be: the
 // time from each key to the frame that shows it, and how long the preview
 // takes to catch up after the last key; and, for reference, the same keys
-// typed into a bare text field in the same window. Printed against the
+// typed into bare fields in the same window. Printed against the
 // budgets, never asserted.
 import { loadavg } from 'node:os';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -111,10 +111,20 @@ async function typeKeys(driver, last) {
   }
 }
 
-// The same keys typed into a bare text field on an otherwise empty page in
-// the same window: what the web engine and the display need to show any
-// typed character, whatever the application does.
-async function measureBareField(launch) {
+// The same keys typed into bare fields on an otherwise empty page in the
+// same window: what the web engine and the display need to show a typed
+// character, whatever the application does. A one-line input, and an
+// editable block of 20,000 characters (the kind of element the script's
+// field is built on).
+const BARE_FIELDS = [
+  { label: 'a bare text field', make: "document.createElement('input')" },
+  {
+    label: 'a bare editable block of 20,000 characters',
+    make: `Object.assign(document.createElement('div'), { contentEditable: 'true', textContent: 'word '.repeat(4000) })`,
+  },
+];
+
+async function measureBareField(launch, field) {
   const profile = await makeProfile();
   await launch.raiseDisplay();
   const app = await startLibrary(profile, { 'ui.language': 'en' }, launch.options);
@@ -122,15 +132,17 @@ async function measureBareField(launch) {
     const { driver } = app;
     await driver.executeScript(INSTALL_PROBE);
     await driver.executeScript(`
-      const field = document.createElement('input');
+      const field = ${field.make};
+      field.style.cssText = 'width: 40rem; height: 30rem; overflow: auto; white-space: pre-wrap';
       document.body.replaceChildren(field);
-      field.focus();`);
+      field.focus();
+      getSelection().collapse(field, field.childNodes.length);`);
     await sleep(1000);
     await driver.executeScript('window.__keyToPaint.length = 0; window.__keyFrames.length = 0');
     await typeKeys(driver, 'q');
     const times = await driver.executeScript('return window.__keyToPaint');
     const frames = await driver.executeScript('return window.__keyFrames');
-    console.log(`a bare text field on an empty page, ${times.length} keys, ${launch.label} (load average ${load()})`);
+    console.log(`${field.label} on an empty page, ${times.length} keys, ${launch.label} (load average ${load()})`);
     console.log(
       `  key-to-paint median ${percentile(times, 0.5).toFixed(1)} ms, 95th percentile ${percentile(times, 0.95).toFixed(1)} ms; ` +
         `the key's frame takes ${percentile(frames, 0.5).toFixed(1)} / ${percentile(frames, 0.95).toFixed(1)} ms to draw`,
@@ -221,7 +233,7 @@ const launch = await benchLaunch();
 try {
   for (const chars of BODY_SIZES) await measure(chars, launch);
   await measure(BODY_SIZES[0], launch, LIBRARY_SCRIPTS);
-  await measureBareField(launch);
+  for (const field of BARE_FIELDS) await measureBareField(launch, field);
 } finally {
   await launch.dispose();
 }
