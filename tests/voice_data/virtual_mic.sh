@@ -46,6 +46,15 @@ case "$action" in
     printf '%s\n' "${env[@]}"
     ;;
   stop)
-    [ -f "$dir/pid" ] && kill "$(cat "$dir/pid")" 2> /dev/null || true
+    [ -f "$dir/pid" ] || exit 0
+    server=$(cat "$dir/pid")
+    kill "$server" 2> /dev/null || exit 0
+    # The server writes into DIR until it has ended, and callers remove DIR
+    # next: wait for it (up to 5 s; an ended server left unreaped by its guard
+    # writes nothing more).
+    for _ in $(seq 100); do
+      grep -qs '^State:[[:space:]]*[^Z]' "/proc/$server/status" || break
+      sleep 0.05
+    done
     ;;
 esac
