@@ -1,6 +1,4 @@
 #pragma once
-#include <gdk/gdk.h>
-
 #include <string_view>
 
 namespace shell::gtk {
