@@ -90,8 +90,10 @@ function weight({ block }: Piece): number {
 function shareEnd(pieces: readonly Piece[], from: number): number {
   let end = from;
   let drawn = 0;
-  while (end < pieces.length && (end === from || drawn + weight(pieces[end]) <= PREVIEW_CHARS_PER_FRAME)) {
-    drawn += weight(pieces[end]);
+  while (end < pieces.length) {
+    const next = weight(pieces[end]);
+    if (end > from && drawn + next > PREVIEW_CHARS_PER_FRAME) break;
+    drawn += next;
     end += 1;
   }
   return end;
