@@ -42,7 +42,10 @@ const fieldTheme = EditorView.theme({
   '&': { flex: '1', minWidth: '0', height: '100%', background: 'var(--bg)', color: 'var(--fg)' },
   '&.cm-focused': { outline: '2px solid var(--accent)', outlineOffset: '-2px' },
   '.cm-scroller': { fontFamily: 'var(--font-mono)', fontSize: 'var(--text-md)', lineHeight: '1.6' },
-  '.cm-content': { padding: 'var(--space-4) var(--space-5)', caretColor: 'var(--fg)' },
+  // The text's width comes from the field alone, never from its lines: sized
+  // by its content, each key would have the engine measure the whole edited
+  // paragraph unwrapped and broken at every character, the most of a key's cost.
+  '.cm-content': { padding: 'var(--space-4) var(--space-5)', caretColor: 'var(--fg)', flex: '1 1 0', minWidth: '0' },
   '.cm-content:focus-visible': { outline: 'none' },
   '.cm-line': { padding: '0' },
   // Inline, so the caret beside it is one line tall, not as tall as the whole hint.
