@@ -86,6 +86,16 @@ describe('editor session: saving', () => {
     expect(saved()).toBe(1);
   });
 
+  it('tells each change of status once, however many keys are typed', async () => {
+    const { session, statuses } = await open();
+    for (const text of ['Hello w', 'Hello wo', 'Hello wor']) editBody(session, text);
+    await vi.advanceTimersByTimeAsync(400);
+    editBody(session, 'Hello worl');
+    editBody(session, 'Hello world');
+    await vi.advanceTimersByTimeAsync(400);
+    expect(statuses).toEqual(['saving', 'saved', 'saving', 'saved']);
+  });
+
   it('writes its whole text again when the row was changed behind its back', async () => {
     const { id, session } = await open();
     editBody(session, 'Hello w');

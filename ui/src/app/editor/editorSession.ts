@@ -38,6 +38,7 @@ export interface EditorSessionOptions {
   trashed: boolean;
   /** The window shows the blocks of `initial.body` already (the default); without, the first facts carry them all. */
   blocksShown?: boolean;
+  /** Each change of the save status, never the same status twice in a row (the window redraws on each). */
   onStatus(status: SaveStatus): void;
   /** After every successful save; not waited for. */
   onSaved(): void;
@@ -71,7 +72,14 @@ export interface EditorSession {
 }
 
 export function openEditorSession(options: EditorSessionOptions): EditorSession {
-  const { db, scriptId, trashed, onStatus, onSaved } = options;
+  const { db, scriptId, trashed, onSaved } = options;
+  // Every key says 'saving': the window hears it once, not once a key.
+  let status: SaveStatus = 'saved';
+  const onStatus = (next: SaveStatus) => {
+    if (next === status) return;
+    status = next;
+    options.onStatus(next);
+  };
   let current: HeldText = { ...options.initial };
   const storedAt = options.storedAt ?? null;
   const textDoc = openTextDoc(
