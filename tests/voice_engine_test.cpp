@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <csignal>
 #include <fstream>
 #include <memory>
@@ -526,6 +527,72 @@ TEST(SphinxProviderSlow, EnglishInANoisyRoomFollowsALongPathAheadOnceTheSkippedW
   const auto results = recognise_chunks(*recogniser.value(), wav.value());
   EXPECT_TRUE(partial_names_before_final(results, "weather"))
       << "no partial path was followed before the utterance ended";
+}
+
+// Other talkers at once, played backwards so no real word is in them, at equal
+// power: the babble of a room full of people.
+std::vector<double> babble(const std::vector<Wav>& talkers, std::size_t count) {
+  std::vector<double> out(count, 0.0);
+  for (const auto& talker : talkers) {
+    const auto& v = talker.samples;
+    double power = 0;
+    for (const auto x : v) power += static_cast<double>(x) * x;
+    const double scale = 1.0 / std::sqrt(power / static_cast<double>(v.size()));
+    for (std::size_t i = 0; i < count; ++i) out[i] += v[v.size() - 1 - i % v.size()] * scale;
+  }
+  return out;
+}
+
+// `speech` with `noise` at `snr_db` below it over the whole recording.
+Wav mixed(const Wav& speech, const std::vector<double>& noise, double snr_db) {
+  double speech_power = 0, noise_power = 0;
+  for (const auto x : speech.samples) speech_power += static_cast<double>(x) * x;
+  for (const auto x : noise) noise_power += x * x;
+  const double gain = std::sqrt(speech_power / (noise_power * std::pow(10.0, snr_db / 10.0)));
+  Wav out = speech;
+  for (std::size_t i = 0; i < out.samples.size(); ++i) {
+    out.samples[i] = static_cast<std::int16_t>(
+        std::clamp(std::lround(speech.samples[i] + noise[i] * gain), -32768L, 32767L));
+  }
+  return out;
+}
+
+// In a noisy room the window grammar's search keeps a path through words the
+// model hears poorly: a reading's first sentence through the babble of a room
+// full of people is still heard, down to 5 dB (narrower beams lose it there).
+TEST(SphinxProviderSlow, EnglishInANoisyRoomHearsASentenceThroughBabble) {
+  ScratchDir dir;
+  const std::string first = "The river has shaped this valley for more than ten thousand years";
+  const std::vector<std::string> others = {
+      "I told him the train would be late again, but he never listens to me about these things",
+      "Could you pass me the menu? I think I will have the soup today, and maybe a coffee",
+      "The children spent the whole afternoon building a castle out of boxes in the living room"};
+  ASSERT_FALSE(voice_test::say(first, dir.path() / "r.wav").empty());
+  auto wav = read_wav(dir.path() / "r.wav");
+  ASSERT_TRUE(wav.ok()) << wav.error();
+  std::vector<Wav> talkers;
+  for (std::size_t k = 0; k < others.size(); ++k) {
+    const auto file = dir.path() / ("t" + std::to_string(k) + ".wav");
+    ASSERT_FALSE(voice_test::say(others[k], file).empty());
+    auto talker = read_wav(file);
+    ASSERT_TRUE(talker.ok()) << talker.error();
+    talkers.push_back(std::move(talker.value()));
+  }
+  const auto noise = babble(talkers, wav.value().samples.size());
+  Engine engine(voice_test::resources());
+  auto model = engine.model_for(Language::en);
+  ASSERT_TRUE(model.ok()) << model.error();
+  const auto script = english_script(
+      first + ". In nineteen eighty four the water rose higher than anyone could remember.");
+  const auto tokens = build_tokens(script);
+  for (const double snr_db : {10.0, 5.0}) {
+    auto recogniser = noisy_english_recogniser(*model.value(), wav.value().rate, script, tokens);
+    ASSERT_TRUE(recogniser.ok()) << recogniser.error();
+    const auto heard = recognise_file(*recogniser.value(), mixed(wav.value(), noise, snr_db));
+    for (const char* word : {"river", "valley", "thousand", "years"}) {
+      EXPECT_NE(heard.find(word), std::string::npos) << snr_db << " dB: " << heard;
+    }
+  }
 }
 
 // The fox sentence eight times over, run together: over 16 s of speech without a pause.

@@ -315,6 +315,24 @@ struct Listening {
 // readings up to 6 points, no reading worse, wider beams change nothing).
 constexpr Listening along_script{window_utterance_pause, "0.65", "1e-48"};
 
+// In a noisy room the reader's words score poorly against the acoustic model
+// all along, and with the library's beams (1e-48) the decoder prunes the path
+// through a word it heard badly, as a reading's first words in babble: the
+// window grammars of a noisy room search a wider beam. (Measured on the English
+// readings in pink noise and babble: 1e-55 lifts three of twenty within two
+// words, river in babble at 10 dB 93.1 -> 98.3 %, and lowers none; 1e-60 costs
+// garden in babble 4 points; 1e-80 runs several times slower.)
+constexpr double noisy_room_beam = 1e-55;
+
+// A search takes its beams from the decoder's settings as it is built. The
+// word loop of a quiet room is built first, with the library's; after it only
+// a noisy room builds searches (its window grammars), with the wider ones.
+void widen_beams_for_noisy_room(ps_decoder_t* ps) {
+  cmd_ln_t* config = ps_get_config(ps);
+  cmd_ln_set_float_r(config, "-beam", noisy_room_beam);
+  cmd_ln_set_float_r(config, "-pbeam", noisy_room_beam);
+}
+
 Decoder new_decoder(const std::filesystem::path& acoustic, const Listening& listening = {}) {
   silence_library_log();
   // The library opens the model's files through narrow strings.
@@ -387,6 +405,7 @@ class SphinxModel final : public Model {
         return Error{stop.load() ? build_stopped : "could not start speech recogniser"};
       }
       window.emplace(said_as(words), add_garbage_words(ps));
+      widen_beams_for_noisy_room(ps);
     }
     auto recogniser =
         std::make_unique<SphinxRecogniser>(std::move(decoder), sample_rate, std::move(window),
