@@ -324,13 +324,26 @@ constexpr Listening along_script{window_utterance_pause, "0.65", "1e-48"};
 // garden in babble 4 points; 1e-80 runs several times slower.)
 constexpr double noisy_room_beam = 1e-55;
 
-// A search takes its beams from the decoder's settings as it is built. The
-// word loop of a quiet room is built first, with the library's; after it only
-// a noisy room builds searches (its window grammars), with the wider ones.
-void widen_beams_for_noisy_room(ps_decoder_t* ps) {
+// The quiet room's word insertion of 0.005 keeps noise from coming out as a
+// stream of short words; along the window grammar's reading order it also
+// keeps the decoder from naming the reader's words once noise drowns them, and
+// after a sentence it missed it stays silent until the window is left behind.
+// The window grammars of a noisy room pay 0.01 a word. (Measured on the
+// English readings in pink noise and babble: garden in pink noise at 5 dB
+// 46.2 -> 80.8 % within two words, no reading ahead more than 0.9 %, others
+// within three points; 0.02 puts lecture in pink noise at 5 dB 3.8 % ahead,
+// the language weight lowered from 6.5 to 5 puts it 2.9 % ahead.)
+constexpr double noisy_room_word_insertion = 0.01;
+
+// A search takes its beams and word insertion from the decoder's settings as
+// it is built. The word loop of a quiet room is built first, with the quiet
+// room's; after it only a noisy room builds searches (its window grammars),
+// with its own.
+void set_up_for_noisy_room(ps_decoder_t* ps) {
   cmd_ln_t* config = ps_get_config(ps);
   cmd_ln_set_float_r(config, "-beam", noisy_room_beam);
   cmd_ln_set_float_r(config, "-pbeam", noisy_room_beam);
+  cmd_ln_set_float_r(config, "-wip", noisy_room_word_insertion);
 }
 
 Decoder new_decoder(const std::filesystem::path& acoustic, const Listening& listening = {}) {
@@ -405,7 +418,7 @@ class SphinxModel final : public Model {
         return Error{stop.load() ? build_stopped : "could not start speech recogniser"};
       }
       window.emplace(said_as(words), add_garbage_words(ps));
-      widen_beams_for_noisy_room(ps);
+      set_up_for_noisy_room(ps);
     }
     auto recogniser =
         std::make_unique<SphinxRecogniser>(std::move(decoder), sample_rate, std::move(window),
