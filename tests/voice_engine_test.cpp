@@ -557,27 +557,41 @@ Wav mixed(const Wav& speech, const std::vector<double>& noise, double snr_db) {
   return out;
 }
 
+// The readings of three other talkers for babble(), in `dir`; none when one
+// cannot be had (the failure is recorded).
+std::vector<Wav> babble_talkers(const fs::path& dir) {
+  const std::vector<std::string> others = {
+      "I told him the train would be late again, but he never listens to me about these things",
+      "Could you pass me the menu? I think I will have the soup today, and maybe a coffee",
+      "The children spent the whole afternoon building a castle out of boxes in the living room"};
+  std::vector<Wav> talkers;
+  for (std::size_t k = 0; k < others.size(); ++k) {
+    const auto file = dir / ("t" + std::to_string(k) + ".wav");
+    if (voice_test::say(others[k], file).empty()) {
+      ADD_FAILURE() << "no reading of: " << others[k];
+      return {};
+    }
+    auto talker = read_wav(file);
+    if (!talker.ok()) {
+      ADD_FAILURE() << talker.error();
+      return {};
+    }
+    talkers.push_back(std::move(talker.value()));
+  }
+  return talkers;
+}
+
 // In a noisy room the window grammar's search keeps a path through words the
 // model hears poorly: a reading's first sentence through the babble of a room
 // full of people is still heard, down to 5 dB (narrower beams lose it there).
 TEST(SphinxProviderSlow, EnglishInANoisyRoomHearsASentenceThroughBabble) {
   ScratchDir dir;
   const std::string first = "The river has shaped this valley for more than ten thousand years";
-  const std::vector<std::string> others = {
-      "I told him the train would be late again, but he never listens to me about these things",
-      "Could you pass me the menu? I think I will have the soup today, and maybe a coffee",
-      "The children spent the whole afternoon building a castle out of boxes in the living room"};
   ASSERT_FALSE(voice_test::say(first, dir.path() / "r.wav").empty());
   auto wav = read_wav(dir.path() / "r.wav");
   ASSERT_TRUE(wav.ok()) << wav.error();
-  std::vector<Wav> talkers;
-  for (std::size_t k = 0; k < others.size(); ++k) {
-    const auto file = dir.path() / ("t" + std::to_string(k) + ".wav");
-    ASSERT_FALSE(voice_test::say(others[k], file).empty());
-    auto talker = read_wav(file);
-    ASSERT_TRUE(talker.ok()) << talker.error();
-    talkers.push_back(std::move(talker.value()));
-  }
+  const auto talkers = babble_talkers(dir.path());
+  ASSERT_FALSE(talkers.empty());
   const auto noise = babble(talkers, wav.value().samples.size());
   Engine engine(voice_test::resources());
   auto model = engine.model_for(Language::en);
@@ -593,6 +607,42 @@ TEST(SphinxProviderSlow, EnglishInANoisyRoomHearsASentenceThroughBabble) {
       EXPECT_NE(heard.find(word), std::string::npos) << snr_db << " dB: " << heard;
     }
   }
+}
+
+// A run's first utterance in a noisy room is heard with the model's cepstral
+// mean, far from the room's: in babble the decoder first names only "brown"
+// of the fox sentence and drops its first words. Once the reader's place has
+// not moved for 1.2 s of speech, the utterance starts again with the mean
+// moved and hears its audio once more: the opening is named while the reader
+// is still on it, and the utterance goes on to its end as before.
+TEST(SphinxProviderSlow, EnglishInANoisyRoomHearsAMissedOpeningAgain) {
+  ScratchDir dir;
+  const std::string text = "The quick brown fox jumps over the lazy dog near the river bank";
+  ASSERT_FALSE(voice_test::say(text, dir.path() / "r.wav").empty());
+  auto wav = read_wav(dir.path() / "r.wav");
+  ASSERT_TRUE(wav.ok()) << wav.error();
+  const auto talkers = babble_talkers(dir.path());
+  ASSERT_FALSE(talkers.empty());
+  const Wav noisy = mixed(wav.value(), babble(talkers, wav.value().samples.size()), 15.0);
+  Engine engine(voice_test::resources());
+  auto model = engine.model_for(Language::en);
+  ASSERT_TRUE(model.ok()) << model.error();
+  const auto script = english_script(text + ". In nineteen eighty four the water rose higher.");
+  const auto tokens = build_tokens(script);
+  auto recogniser = noisy_english_recogniser(*model.value(), noisy.rate, script, tokens);
+  ASSERT_TRUE(recogniser.ok()) << recogniser.error();
+
+  const auto results = recognise_chunks(*recogniser.value(), noisy);
+  const std::size_t two_seconds = 40;  // chunks of 50 ms
+  ASSERT_GT(results.size(), two_seconds);
+  EXPECT_TRUE(std::any_of(results.begin(), results.begin() + two_seconds, [](const auto& r) {
+    return r.text.find("the quick brown") != std::string::npos;
+  })) << "the opening was not heard again while the reader was on it";
+  std::string heard;
+  for (const auto& r : results)
+    if (r.final) heard += r.text + " ";
+  for (const char* word : {"quick", "fox", "river"})
+    EXPECT_NE(heard.find(word), std::string::npos) << heard;
 }
 
 // The fox sentence eight times over, run together: over 16 s of speech without a pause.

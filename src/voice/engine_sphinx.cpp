@@ -35,6 +35,9 @@ constexpr std::size_t max_window_utterance = std::size_t{5} * 16000;
 // the reader's new place (a reader pauses that long between sentences).
 constexpr int utterance_pause = 50;
 constexpr int window_utterance_pause = 15;
+// Speech after which a run's first utterance in a noisy room that has not
+// moved the reader's place is heard again (see OpeningAudio).
+constexpr std::size_t opening_look_samples = std::size_t{12} * 16000 / 10;
 // Words a partial path may start past the reader's place before anything has been heard.
 constexpr std::size_t first_words_ahead = 2;
 // A quarter second a word, 240 words a minute: faster than anyone reads aloud.
@@ -156,6 +159,41 @@ std::string without_garbage(const char* hypothesis) {
   return out;
 }
 
+// The recogniser normalises what it hears by a cepstral mean that starts at
+// the model's and moves towards the room's as utterances end. In a noisy room
+// the first utterance is heard with a mean far from the room's, and the
+// decoder names few of its words. Its audio is kept: when its first 1.2 s of
+// speech have not moved the reader's place, the utterance ends (the mean
+// moves), starts again and hears that audio once more, then goes on with live
+// audio. Once a run. (Measured on the English readings in pink noise and
+// babble: garden in babble at 10 dB 85.6 -> 95.2 % within two words, in babble
+// at 5 dB 81.7 -> 83.7, welcome in pink noise at 5 dB 84.9 -> 87.4, no reading
+// lower. After 1.5 s the opening is lost again; after 1.0 s a reading whose
+// place moves at 1.2 s is heard again too and loses its way later on.)
+class OpeningAudio {
+ public:
+  // Whether audio is still kept, and so the opening may still be heard again.
+  bool open() const { return open_; }
+
+  void keep(std::span<const std::int16_t> samples) {
+    samples_.insert(samples_.end(), samples.begin(), samples.end());
+    // A bounded buffer: the voice detector may say "speech" late.
+    if (samples_.size() > max_samples)
+      samples_.erase(samples_.begin(), samples_.end() - max_samples);
+  }
+
+  // The audio kept; nothing is kept after.
+  std::vector<std::int16_t> take() {
+    open_ = false;
+    return std::exchange(samples_, {});
+  }
+
+ private:
+  static constexpr std::size_t max_samples = std::size_t{3} * 16000;
+  bool open_ = true;
+  std::vector<std::int16_t> samples_;
+};
+
 // When the recogniser listens along the window in reading order: always, or
 // only while the room is noisy (otherwise the decoder's "script" search).
 enum class WindowUse : std::uint8_t { always, in_noise };
@@ -180,6 +218,7 @@ class SphinxRecogniser final : public Recogniser {
   void expect(const Expected& expected) override {
     if (window_) window_->expect(expected);
     noisy_room_ = expected.noisy_room;
+    place_ = expected.window.data() + expected.next;
   }
 
   Recognition recognise(std::span<const std::int16_t> samples) override {
@@ -187,12 +226,17 @@ class SphinxRecogniser final : public Recogniser {
     if (!in_utterance_ && !start_utterance(ps)) return {};
     const auto converted = rate_.convert(samples);
     ps_process_raw(ps, converted.data(), converted.size(), FALSE, FALSE);
+    const bool keeping = in_noisy_window() && opening_.open();
+    if (keeping) opening_.keep(converted);
     const bool speaking = ps_get_in_speech(ps) != 0;
     if (speaking) speech_samples_ += converted.size();
+    if (keeping && speech_samples_ >= opening_look_samples && place_ == place_at_start_)
+      return hear_opening_again(ps);
     const bool pause = was_speaking_ && !speaking;
     was_speaking_ = speaking;
     if (pause || speech_samples_ > utterance_cap_ || outrun()) {
       ps_end_utt(ps);
+      if (keeping) opening_.take();
       in_utterance_ = false;
       speech_samples_ = 0;
       was_speaking_ = false;
@@ -201,13 +245,29 @@ class SphinxRecogniser final : public Recogniser {
       return {std::move(heard), true};
     }
     if (!speaking) return {};
-    std::string partial = hypothesis();
-    if (in_window_ && use_ == WindowUse::in_noise) drop_jumped_last_word(partial);
-    if (guessing_ahead(partial)) return {};
-    return {std::move(partial), false};
+    return partial();
   }
 
  private:
+  bool in_noisy_window() const { return in_window_ && use_ == WindowUse::in_noise; }
+
+  Recognition partial() {
+    std::string heard = hypothesis();
+    if (in_noisy_window()) drop_jumped_last_word(heard);
+    if (guessing_ahead(heard)) return {};
+    return {std::move(heard), false};
+  }
+
+  // See OpeningAudio. The utterance goes on: its grammar, its speech so far
+  // and where it ends stay as they were.
+  Recognition hear_opening_again(ps_decoder_t* ps) {
+    const auto kept = opening_.take();
+    ps_end_utt(ps);
+    ps_start_utt(ps);
+    ps_process_raw(ps, kept.data(), kept.size(), FALSE, FALSE);
+    return partial();
+  }
+
   // Until the first words are heard the reader is at the place the run
   // started from; the decoder's early partial paths along the script jump
   // about, and one entered further on than a missed word or two is a guess
@@ -268,6 +328,7 @@ class SphinxRecogniser final : public Recogniser {
       return false;
     }
     utterance_cap_ = in_window_ ? max_window_utterance : max_utterance_samples;
+    place_at_start_ = place_;
     ps_start_utt(ps);
     in_utterance_ = true;
     return true;
@@ -290,6 +351,10 @@ class SphinxRecogniser final : public Recogniser {
   std::size_t speech_samples_ = 0;
   std::size_t speech_onset_;  // see speech_onset_samples
   bool heard_any_ = false;    // a final hypothesis of this run had words
+  // The reader's next token, as told and as the utterance started.
+  const ScriptToken* place_ = nullptr;
+  const ScriptToken* place_at_start_ = nullptr;
+  OpeningAudio opening_;
 };
 
 // How the decoder listens: for the script's own language's model (a word loop)
