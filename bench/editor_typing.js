@@ -82,7 +82,7 @@ const INSTALL_PROBE = `
 const AWAIT_PREVIEW = `
   const done = arguments[arguments.length - 1];
   const check = () => {
-    const last = document.querySelector('.editor-body__preview .preview-paragraph:last-child');
+    const last = document.querySelector('.editor-body__preview .preview-group:last-child > .preview-paragraph:last-child');
     if (last && last.textContent.endsWith('Z')) done(performance.now()); else requestAnimationFrame(check);
   };
   check();`;

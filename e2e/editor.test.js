@@ -10,10 +10,10 @@ import { By, Key, chord, click, databaseOf, dialogButton, execute, longScriptBod
 
 const TIMEOUT = { timeout: 180000 };
 
-/** Runs `fn` with the script open in the edit view; `opened` tells from the field's text that it is. */
-async function withScript(fn, { title = 'Talk', body = 'Hello', opened = (shown) => shown === body } = {}) {
+/** Runs `fn` with the script open in the edit view (or `view`); `opened` tells from the field's text that it is. */
+async function withScript(fn, { title = 'Talk', body = 'Hello', opened = (shown) => shown === body, view = 'edit' } = {}) {
   const profile = await makeProfile();
-  const app = await startLibrary(profile, { 'ui.language': 'en', 'ui.editorView': 'edit' });
+  const app = await startLibrary(profile, { 'ui.language': 'en', 'ui.editorView': view });
   try {
     const id = 'a1b2c3d4-0000-4000-8000-000000000001';
     const now = Date.now();
@@ -232,6 +232,28 @@ test('SIGTERM 100 ms after a keystroke leaves it in the library with a close ver
     assert.equal(await storedBody(app, id), 'Hello?');
     assert.deepEqual(await versionRows(app, id), ['close:Hello?']);
   });
+});
+
+test('the section menu brings a heading far down a long preview to its top', TIMEOUT, async () => {
+  const body = longScriptBody(600_000);
+  const opened = (shown) => shown !== null && shown.startsWith('## Part 1\n');
+  await withScript(
+    async (app, driver) => {
+      const headingGap = () =>
+        driver.executeScript(`
+          const pane = document.querySelector('.editor-body__preview');
+          const heading = [...pane.querySelectorAll('h3')].find((h) => h.textContent === 'Part 150');
+          return heading === undefined ? null : heading.getBoundingClientRect().top - pane.getBoundingClientRect().top;`);
+      await waitFor('the preview drawn', async () => (await headingGap()) !== null, 20000);
+      assert.ok((await headingGap()) > 10000, 'the heading starts far out of sight');
+      await (await driver.findElement(By.xpath("//select[@aria-label='Sections']/option[.='Part 150']"))).click();
+      // Paragraphs out of sight stand in with estimates, so the jump settles once those around the heading are drawn.
+      let gap = null;
+      await waitFor('the heading at the top', async () => Math.abs((gap = await headingGap())) < 2, 5000).catch(() => {});
+      assert.ok(Math.abs(gap) < 2, `the heading is ${gap} px from the preview's top`);
+    },
+    { body, opened, view: 'split' },
+  );
 });
 
 test('a 2,000,000-character body opens, takes typing at its end and its start, and saves exactly', TIMEOUT, async () => {

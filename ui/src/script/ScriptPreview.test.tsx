@@ -2,17 +2,20 @@
 import { act, cleanup, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it } from 'vitest';
 import { parseScript } from './markup';
-import { PREVIEW_CHARS_PER_FRAME, PREVIEW_LINES_PER_PIECE, ScriptPreview } from './ScriptPreview';
+import { PREVIEW_CHARS_PER_FRAME, PREVIEW_LINES_PER_PIECE, PREVIEW_PIECES_PER_GROUP, ScriptPreview } from './ScriptPreview';
 
 afterEach(cleanup);
 
 const preview = (body: string, pauseLabel = 'PAUSE') =>
   render(<ScriptPreview blocks={parseScript(body)} pauseLabel={pauseLabel} />).container.firstElementChild as HTMLElement;
 
+/** The headings and paragraph pieces drawn, through their groups. */
+const drawnBlocks = (root: Element) => [...root.querySelectorAll(':scope > .preview-group > *')];
+
 describe('ScriptPreview', () => {
   it('renders headings with section ids and paragraphs in order', () => {
     const root = preview('## Intro ##\nHello\n\n## Next\nBye');
-    expect([...root.children].map((el) => `${el.tagName}#${el.id}:${el.textContent}`)).toEqual([
+    expect(drawnBlocks(root).map((el) => `${el.tagName}#${el.id}:${el.textContent}`)).toEqual([
       'H3#preview-s0:Intro',
       'P#:Hello',
       'H3#preview-s1:Next',
@@ -51,7 +54,7 @@ describe('ScriptPreview', () => {
     const { container, rerender } = render(<ScriptPreview blocks={parseScript(before)} pauseLabel="PAUSE" />);
     rerender(<ScriptPreview blocks={parseScript(after)} pauseLabel={pauseLabel} />);
     const root = container.firstElementChild as HTMLElement;
-    expect([...root.children].map((el) => el.textContent).join('|')).toBe(shown);
+    expect(drawnBlocks(root).map((el) => el.textContent).join('|')).toBe(shown);
   });
 
   // Paragraphs of exactly 100 characters each.
@@ -67,29 +70,46 @@ describe('ScriptPreview', () => {
     const body = paragraphs(total);
     const { container, rerender } = render(<ScriptPreview blocks={parseScript(body)} pauseLabel="PAUSE" />);
     const root = () => container.firstElementChild as HTMLElement;
-    expect(root().children).toHaveLength(perShare);
+    expect(drawnBlocks(root())).toHaveLength(perShare);
     await frames(3);
-    expect(root().children).toHaveLength(total);
-    expect(root().lastElementChild!.textContent).toMatch(new RegExp(`x${total}\\.$`));
+    expect(drawnBlocks(root())).toHaveLength(total);
+    expect(drawnBlocks(root()).at(-1)!.textContent).toMatch(new RegExp(`x${total}\\.$`));
     rerender(<ScriptPreview blocks={parseScript(`${body}\n\nOne more.`)} pauseLabel="PAUSE" />);
-    expect(root().lastElementChild!.textContent).toBe('One more.');
+    expect(drawnBlocks(root()).at(-1)!.textContent).toBe('One more.');
   });
 
   it('shares out a long preview whose blocks arrive after an empty first draw', async () => {
     const { container, rerender } = render(<ScriptPreview blocks={[]} pauseLabel="PAUSE" />);
     const root = () => container.firstElementChild as HTMLElement;
     rerender(<ScriptPreview blocks={parseScript(paragraphs(perShare * 2))} pauseLabel="PAUSE" />);
-    expect(root().children).toHaveLength(perShare);
+    expect(drawnBlocks(root())).toHaveLength(perShare);
     await frames(3);
-    expect(root().children).toHaveLength(perShare * 2);
+    expect(drawnBlocks(root())).toHaveLength(perShare * 2);
   });
 
   it('shares out a few long paragraphs by their length, not their number (a page of a PDF each)', async () => {
     const { container } = render(<ScriptPreview blocks={parseScript(paragraphs(10, PREVIEW_CHARS_PER_FRAME / 4))} pauseLabel="PAUSE" />);
     const root = () => container.firstElementChild as HTMLElement;
-    expect(root().children).toHaveLength(4);
+    expect(drawnBlocks(root())).toHaveLength(4);
     await frames(4);
-    expect(root().children).toHaveLength(10);
+    expect(drawnBlocks(root())).toHaveLength(10);
+  });
+
+  // Each group's estimated height stands for it until it is first shown.
+  it('keeps the blocks in groups in reading order, each with the estimated height of what it holds', () => {
+    const body = ['## Intro', ...Array.from({ length: PREVIEW_PIECES_PER_GROUP + 2 }, (_, at) => `Paragraph ${at + 1}.`)].join('\n\n');
+    const root = preview(body);
+    const groups = [...root.children];
+    expect(groups.map((group) => group.className)).toEqual(['preview-group', 'preview-group']);
+    expect(groups.map((group) => group.children.length)).toEqual([PREVIEW_PIECES_PER_GROUP, 3]);
+    expect(groups.map((group) => (group as HTMLElement).style.getPropertyValue('--preview-group-height'))).toEqual([
+      `${4 + (PREVIEW_PIECES_PER_GROUP - 1) * 8}rem`,
+      '24rem',
+    ]);
+    expect(drawnBlocks(root).map((el) => el.textContent)).toEqual([
+      'Intro',
+      ...Array.from({ length: PREVIEW_PIECES_PER_GROUP + 2 }, (_, at) => `Paragraph ${at + 1}.`),
+    ]);
   });
 
   it('draws a paragraph of many lines as pieces that each start a line, shared out over frames', async () => {

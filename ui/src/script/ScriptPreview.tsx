@@ -1,4 +1,4 @@
-import { Fragment, memo, useEffect, useMemo, useState, type ReactNode } from 'react';
+import { Fragment, memo, useEffect, useMemo, useState, type CSSProperties, type ReactNode } from 'react';
 import { sameBlock, type Inline, type ScriptBlock } from './markup';
 import './ScriptPreview.css';
 
@@ -23,6 +23,13 @@ export const PREVIEW_CHARS_PER_FRAME = 20_000;
 export const PREVIEW_LINES_PER_PIECE = 50;
 
 /**
+ * Pieces kept together as one group. The editor skips laying out and
+ * drawing a group out of sight; the engine then tracks a few dozen groups
+ * on each frame rather than every paragraph of a long script.
+ */
+export const PREVIEW_PIECES_PER_GROUP = 32;
+
+/**
  * The rendered preview of a script; headings carry "preview-" ids for the
  * section menu. A fresh parse of a long script gives new blocks on every
  * change, so each piece is redrawn only when its content differs: typing
@@ -35,8 +42,12 @@ export const ScriptPreview = memo(function ScriptPreview({ blocks, pauseLabel }:
   const drawn = useDrawnCount(pieces);
   return (
     <div className="script-preview">
-      {pieces.slice(0, drawn).map((piece) => (
-        <PreviewBlock key={piece.key} block={piece.block} continues={piece.continues} pauseLabel={pauseLabel} />
+      {groupsOf(pieces.slice(0, drawn)).map((group, at) => (
+        <div key={at} className="preview-group" style={{ '--preview-group-height': `${estimatedHeightRem(group)}rem` } as CSSProperties}>
+          {group.map((piece) => (
+            <PreviewBlock key={piece.key} block={piece.block} continues={piece.continues} pauseLabel={pauseLabel} />
+          ))}
+        </div>
       ))}
     </div>
   );
@@ -75,6 +86,23 @@ function lineParts(inlines: readonly Inline[]): Inline[][] {
     else parts[parts.length - 1].push(inline);
   }
   return parts;
+}
+
+function groupsOf(pieces: readonly Piece[]): Piece[][] {
+  const groups: Piece[][] = [];
+  for (let at = 0; at < pieces.length; at += PREVIEW_PIECES_PER_GROUP) groups.push(pieces.slice(at, at + PREVIEW_PIECES_PER_GROUP));
+  return groups;
+}
+
+// A group's height before it is first drawn, so the scroll bar's length is
+// near the truth: a heading, a paragraph, and a piece of fifty lines (2rem
+// each at the preview's size).
+const ESTIMATED_REM = { heading: 4, paragraph: 8, piece: 100 };
+
+function estimatedHeightRem(group: readonly Piece[]): number {
+  let rem = 0;
+  for (const piece of group) rem += piece.block.type === 'heading' ? ESTIMATED_REM.heading : piece.continues ? ESTIMATED_REM.piece : ESTIMATED_REM.paragraph;
+  return rem;
 }
 
 const inlineLength = (inline: Inline) => ('v' in inline ? inline.v.length : 1);
