@@ -102,7 +102,7 @@ describe('text docs: a save sends only the changed stretch, and the database end
   afterEach(() => test.close());
 
   /** Saves `body` whole, edits it, saves the splice; answers the stored row and the field's body. */
-  async function saveAfter(body: string, edits: ChangeSpec[], title = 'Title') {
+  async function saveAfter(body: string, edits: ChangeSpec[], title = 'Title', nextTitle = title) {
     const id = await insertScript(test.connection, { title, body: '' });
     const docs = new TextDocs();
     docs.run({ kind: 'open', doc: DOC, body, shown: false });
@@ -115,11 +115,11 @@ describe('text docs: a save sends only the changed stretch, and the database end
       docs.run({ kind: 'change', doc: DOC, changes: step.changes.toJSON() });
       state = step.state;
     }
-    const next = plan(docs, title);
+    const next = plan(docs, nextTitle);
     if (next.kind !== 'splice') throw new Error('expected a splice');
-    const at = await spliceScriptText(test.connection, id, title, since, next.body, next.searchText);
+    const at = await spliceScriptText(test.connection, id, nextTitle, since, next.body, next.searchText);
     const row = test.raw.prepare('SELECT body, search_text FROM scripts WHERE id = ?').get(id) as { body: string; search_text: string };
-    return { at, row, body: state.doc.toString(), insert: next.body.insert };
+    return { at, row, body: state.doc.toString(), insert: next.body.insert, searchInsert: next.searchText.insert };
   }
 
   it.each<[string, string, ChangeSpec[]]>([
@@ -132,15 +132,57 @@ describe('text docs: a save sends only the changed stretch, and the database end
     ['a repeated letter typed again', 'aaaa', [{ from: 2, insert: 'a' }]],
     ['everything deleted', 'all of it', [{ from: 0, to: 9 }]],
     ['edits far apart', 'start middle end', [{ from: 0, insert: '1' }, { from: 17, insert: '2' }]],
+    ['a new line typed between two', 'one\ntwo\nthree', [{ from: 7, insert: '\nfour' }]],
+    ['two lines joined', 'one\ntwo\nthree', [{ from: 3, to: 4 }]],
+    ['a line deleted whole', 'one\ntwo\nthree\n', [{ from: 4, to: 8 }]],
+    ['the whole text rewritten with a key more', 'one\ntwo', [{ from: 0, to: 7, insert: 'one\ntwo!' }]],
+    ['a key after a final sigma, which then folds otherwise', 'ΟΔΟΣ\nάλλο', [{ from: 4, insert: 'Α' }]],
+    ['a combining accent typed after a letter', 'cafe\nbar', [{ from: 4, insert: '\u0301' }]],
+    ['a syllable that folds longer, then a key on the next line', '한국\n어', [{ from: 2, insert: '말' }, { from: 5, insert: 'x' }]],
+    ['a key on a line after an emoji', 'a😀b\nline two', [{ from: 13, insert: 's' }]],
+    ['an emoji typed where there was none', 'plain\ntext', [{ from: 6, insert: '🚀' }, { from: 10, insert: '!' }]],
   ])('%s', async (_, body, edits) => {
     const { at, row, body: typed } = await saveAfter(body, edits);
     expect(at).not.toBeNull();
     expect(row).toEqual({ body: typed, search_text: buildSearchText('Title', typed) });
   });
 
+  it.each<[string, string, ChangeSpec[]]>([
+    ['alone', 'first line\nsecond', []],
+    ['with a key on the first line', 'first line\nsecond', [{ from: 0, insert: 'A ' }]],
+    ['with a key on a later line', 'first line\nsecond', [{ from: 17, insert: '!' }]],
+  ])('a new title %s', async (_, body, edits) => {
+    const { at, row, body: typed } = await saveAfter(body, edits, 'Título', 'Otro TÍTULO');
+    expect(at).not.toBeNull();
+    expect(row).toEqual({ body: typed, search_text: buildSearchText('Otro TÍTULO', typed) });
+  });
+
   it('sends a few characters for a key typed into a long body', async () => {
-    const { insert } = await saveAfter('word '.repeat(100_000), [{ from: 250_000, insert: 'q' }]);
+    const { insert, searchInsert } = await saveAfter('word '.repeat(100_000), [{ from: 250_000, insert: 'q' }]);
     expect(insert).toBe('q');
+    expect(searchInsert).toBe('q');
+  });
+
+  it('a key typed while a save is on its way is in the next save', async () => {
+    const id = await insertScript(test.connection, { title: 'T', body: '' });
+    const docs = new TextDocs();
+    docs.run({ kind: 'open', doc: DOC, body: 'one\ntwo', shown: false });
+    const first = whole(docs);
+    let since = await saveScriptText(test.connection, id, 'T', first.body, first.searchText);
+    docs.run({ kind: 'saved', doc: DOC, plan: first.id });
+    docs.run({ kind: 'change', doc: DOC, changes: [7, [0, '!']] });
+    const second = plan(docs);
+    docs.run({ kind: 'change', doc: DOC, changes: [3, [0, 'X'], 5] });
+    if (second.kind !== 'splice') throw new Error('expected a splice');
+    since = (await spliceScriptText(test.connection, id, 'T', since, second.body, second.searchText)) ?? 0;
+    docs.run({ kind: 'saved', doc: DOC, plan: second.id });
+    const third = plan(docs);
+    if (third.kind !== 'splice') throw new Error('expected a splice');
+    expect(await spliceScriptText(test.connection, id, 'T', since, third.body, third.searchText)).not.toBeNull();
+    expect(test.raw.prepare('SELECT body, search_text FROM scripts WHERE id = ?').get(id)).toEqual({
+      body: 'oneX\ntwo!',
+      search_text: buildSearchText('T', 'oneX\ntwo!'),
+    });
   });
 
   it('a save that failed is not the base of the next one', async () => {

@@ -12,16 +12,8 @@ import { DETECTION_CHARS, detectLanguage } from '../../script/language';
 import { scriptSections, type ScriptBlock } from '../../script/markup';
 import { blockChangeBetween, type BlockChange } from './blockChange';
 import { ParsedBody } from './parsedBody';
+import { planSplices, storedText, type Splice, type StoredText } from './savePlan';
 import type { ScriptFacts } from './scriptFacts';
-
-/** Replace the characters from `from` up to `to` (code points, from 0) by `insert`. */
-export interface Splice {
-  from: number;
-  to: number;
-  insert: string;
-  /** The length in code points of the text the splice applies to. */
-  baseLength: number;
-}
 
 export interface WholePlan {
   id: number;
@@ -50,11 +42,6 @@ export type TextDocJob =
 
 export type TextDocAnswer = FactsChange | SavePlan | null;
 
-interface Stored {
-  body: string;
-  searchText: string;
-}
-
 interface TextDoc {
   text: Text;
   /** The blocks of the text as it was when last asked for its facts. */
@@ -62,8 +49,11 @@ interface TextDoc {
   /** The changes since then. */
   unparsed: ChangeSet | null;
   /** What the database holds as far as this doc knows; null when unknown. */
-  stored: Stored | null;
-  planned: { id: number; stored: Stored } | null;
+  stored: StoredText | null;
+  /** Every change from the stored body to `text`. */
+  sinceStored: ChangeSet;
+  /** The last plan asked for, what it would store, and every change since. */
+  planned: { id: number; stored: StoredText; since: ChangeSet } | null;
   /** The blocks the window has from this doc; null when not known. */
   shown: ScriptBlock[] | null;
 }
@@ -79,8 +69,9 @@ export class TextDocs {
       const text = Text.of(job.body.split(/\r\n?|\n/));
       const parsed = new ParsedBody(text);
       const shown = job.shown ? parsed.scriptBlocks() : null;
-      const stored = job.storedTitle === undefined ? null : { body: job.body, searchText: buildSearchText(job.storedTitle, job.body) };
-      this.docs.set(job.doc, { text, parsed, unparsed: null, stored, planned: null, shown });
+      const stored =
+        job.storedTitle === undefined ? null : storedText(text, text.toString(), job.storedTitle, buildSearchText(job.storedTitle, job.body));
+      this.docs.set(job.doc, { text, parsed, unparsed: null, stored, sinceStored: ChangeSet.empty(text.length), planned: null, shown });
       return null;
     }
     const doc = this.docs.get(job.doc);
@@ -90,6 +81,8 @@ export class TextDocs {
         const changes = ChangeSet.fromJSON(job.changes);
         doc.text = changes.apply(doc.text);
         doc.unparsed = doc.unparsed === null ? changes : doc.unparsed.compose(changes);
+        doc.sinceStored = doc.sinceStored.compose(changes);
+        if (doc.planned !== null) doc.planned.since = doc.planned.since.compose(changes);
         return null;
       }
       case 'facts':
@@ -97,7 +90,11 @@ export class TextDocs {
       case 'savePlan':
         return this.plan(doc, job.title, job.whole);
       case 'saved':
-        if (doc.planned?.id === job.plan) doc.stored = doc.planned.stored;
+        if (doc.planned?.id === job.plan) {
+          doc.stored = doc.planned.stored;
+          doc.sinceStored = doc.planned.since;
+          doc.planned = null;
+        }
         return null;
       case 'close':
         this.docs.delete(job.doc);
@@ -106,13 +103,17 @@ export class TextDocs {
   }
 
   private plan(doc: TextDoc, title: string, whole: boolean): SavePlan {
-    const body = doc.text.toString();
-    const next = { body, searchText: buildSearchText(title, body) };
     const id = this.nextPlan++;
-    doc.planned = { id, stored: next };
-    const base = whole ? null : doc.stored;
-    if (base === null) return { id, kind: 'whole', ...next };
-    return { id, kind: 'splice', body: spliceBetween(base.body, next.body), searchText: spliceBetween(base.searchText, next.searchText) };
+    const since = ChangeSet.empty(doc.text.length);
+    if (whole || doc.stored === null) {
+      const body = doc.text.toString();
+      const searchText = buildSearchText(title, body);
+      doc.planned = { id, stored: storedText(doc.text, body, title, searchText), since };
+      return { id, kind: 'whole', body, searchText };
+    }
+    const splices = planSplices(doc.stored, doc.sinceStored, doc.text, title);
+    doc.planned = { id, stored: splices.next, since };
+    return { id, kind: 'splice', body: splices.body, searchText: splices.searchText };
   }
 }
 
@@ -129,34 +130,3 @@ function factsChange(doc: TextDoc): FactsChange {
     language: detectLanguage(doc.text.sliceString(0, DETECTION_CHARS)),
   };
 }
-
-/** The one stretch that turns `before` into `after`: what lies between their common start and end. */
-export function spliceBetween(before: string, after: string): Splice {
-  let start = 0;
-  const shorter = Math.min(before.length, after.length);
-  while (start < shorter && before.charCodeAt(start) === after.charCodeAt(start)) start++;
-  let end = 0;
-  while (end < shorter - start && before.charCodeAt(before.length - 1 - end) === after.charCodeAt(after.length - 1 - end)) end++;
-  // Never cut a surrogate pair: SQLite counts whole characters.
-  if (start > 0 && isHighSurrogate(before.charCodeAt(start - 1))) start--;
-  if (end > 0 && isLowSurrogate(before.charCodeAt(before.length - end))) end--;
-  const from = codePoints(before, 0, start);
-  return {
-    from,
-    to: from + codePoints(before, start, before.length - end),
-    insert: after.slice(start, after.length - end),
-    baseLength: from + codePoints(before, start, before.length),
-  };
-}
-
-function codePoints(text: string, from: number, to: number): number {
-  let count = 0;
-  for (let at = from; at < to; at++) {
-    const secondOfPair = at > from && isLowSurrogate(text.charCodeAt(at)) && isHighSurrogate(text.charCodeAt(at - 1));
-    if (!secondOfPair) count++;
-  }
-  return count;
-}
-
-const isHighSurrogate = (unit: number) => unit >= 0xd800 && unit <= 0xdbff;
-const isLowSurrogate = (unit: number) => unit >= 0xdc00 && unit <= 0xdfff;
