@@ -58,6 +58,7 @@ async function checkFirstStart(first, database) {
       'table|scripts_search_data',
       'table|scripts_search_docsize',
       'table|scripts_search_idx',
+      'table|scripts_search_pending',
       'table|settings',
       'table|tags',
       'table|versions',
@@ -70,7 +71,7 @@ async function checkFirstStart(first, database) {
   );
   assert.equal(
     await sqlite(database, 'SELECT version, description, success, length(checksum) > 0 FROM _migrations'),
-    '1|init|1|1\n2|search index|1|1\n',
+    '1|init|1|1\n2|search index|1|1\n3|search index pending|1|1\n',
   );
 }
 

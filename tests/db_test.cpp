@@ -145,7 +145,7 @@ TEST_F(DbTest, FirstLoadCreatesFolderFileAndSchema) {
 
   const auto records = library.rows(
       "SELECT version, description, checksum, success FROM _migrations ORDER BY version");
-  ASSERT_EQ(records.size(), 2u);
+  ASSERT_EQ(records.size(), 3u);
   EXPECT_EQ(records[0]["version"], 1);
   EXPECT_EQ(records[0]["description"], "init");
   EXPECT_EQ(records[0]["success"], 1);
@@ -154,11 +154,14 @@ TEST_F(DbTest, FirstLoadCreatesFolderFileAndSchema) {
   EXPECT_EQ(records[1]["version"], 2);
   EXPECT_EQ(records[1]["description"], "search index");
   EXPECT_EQ(records[1]["success"], 1);
+  EXPECT_EQ(records[2]["version"], 3);
+  EXPECT_EQ(records[2]["description"], "search index pending");
+  EXPECT_EQ(records[2]["success"], 1);
 }
 
 TEST_F(DbTest, EmbeddedMigrationIsTheRepositoryFile) {
   const auto migrations = db::library_migrations();
-  ASSERT_EQ(migrations.size(), 2u);
+  ASSERT_EQ(migrations.size(), 3u);
   EXPECT_EQ(migrations[0].version, 1);
   EXPECT_EQ(migrations[0].description, "init");
   const char* source_dir = std::getenv("SP_SOURCE_DIR");
@@ -169,6 +172,10 @@ TEST_F(DbTest, EmbeddedMigrationIsTheRepositoryFile) {
   EXPECT_EQ(migrations[1].description, "search index");
   EXPECT_EQ(migrations[1].sql,
             file_bytes(fs::path(source_dir) / "src/db/migrations/0002_search_index.sql"));
+  EXPECT_EQ(migrations[2].version, 3);
+  EXPECT_EQ(migrations[2].description, "search index pending");
+  EXPECT_EQ(migrations[2].sql,
+            file_bytes(fs::path(source_dir) / "src/db/migrations/0003_search_index_pending.sql"));
   // The well-known SHA-256 of "abc": the checksum is a real SHA-256, not a home-made hash.
   EXPECT_EQ(db::checksum("abc"),
             "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
@@ -188,13 +195,25 @@ TEST_F(DbTest, ALibraryOfVersionOneGetsTheSearchIndexInPlace) {
   const auto loaded = upgraded.load();
   ASSERT_TRUE(loaded.ok) << loaded.value;
   EXPECT_EQ(upgraded.rows("SELECT version FROM _migrations ORDER BY version"),
-            Json::parse(R"([{"version": 1}, {"version": 2}])"));
+            Json::parse(R"([{"version": 1}, {"version": 2}, {"version": 3}])"));
   const std::string found =
       "SELECT s.id FROM scripts s WHERE s.rowid IN"
       " (SELECT rowid FROM scripts_search WHERE scripts_search MATCH $1)";
   EXPECT_EQ(upgraded.rows(found, {"\"come every\""}), Json::parse(R"([{"id": "s1"}])"));
+  // An edit only notes the script and the text the index still holds for it.
   ASSERT_TRUE(upgraded.execute("UPDATE scripts SET search_text = 'other' WHERE id = 's1'").ok);
+  ASSERT_TRUE(upgraded.execute("UPDATE scripts SET search_text = 'third' WHERE id = 's1'").ok);
+  EXPECT_EQ(upgraded.rows("SELECT p.indexed_text FROM scripts_search_pending p"
+                          " JOIN scripts s ON s.rowid = p.script_rowid WHERE s.id = 's1'"),
+            Json::parse(R"([{"indexed_text": "keynote\nwelcome everyone"}])"));
+  // Deleting it takes that text out of the index and forgets the note.
+  ASSERT_TRUE(upgraded.execute("DELETE FROM scripts WHERE id = 's1'").ok);
   EXPECT_EQ(upgraded.rows(found, {"\"every\""}), Json::array());
+  EXPECT_EQ(upgraded.rows("SELECT count(*) AS n FROM scripts_search_pending"),
+            Json::parse(R"([{"n": 0}])"));
+  EXPECT_TRUE(
+      upgraded.execute("INSERT INTO scripts_search (scripts_search) VALUES ('integrity-check')")
+          .ok);
 }
 
 TEST_F(DbTest, LaterLoadInTheSameProcessReusesTheConnection) {
@@ -249,9 +268,9 @@ TEST_F(DbTest, LoadRefusesADatabaseItMustNotTouch) {
       {"written by a later version",
        [](DbTest& t) {
          t.migrated_earlier();
-         change(t.file, "INSERT INTO _migrations VALUES (3, 'later', 'x', 1, 0)");
+         change(t.file, "INSERT INTO _migrations VALUES (4, 'later', 'x', 1, 0)");
        },
-       prefix + "it records migration 3, which this program does not have"},
+       prefix + "it records migration 4, which this program does not have"},
       {"migrated from other SQL",
        [](DbTest& t) {
          t.migrated_earlier();

@@ -11,8 +11,9 @@ struct Migration {
   std::string sql;
 };
 
-// The library database's migrations, in order: {1, "init", migrations/0001_init.sql}
-// and {2, "search index", migrations/0002_search_index.sql}.
+// The library database's migrations, in order: {1, "init", migrations/0001_init.sql},
+// {2, "search index", migrations/0002_search_index.sql} and
+// {3, "search index pending", migrations/0003_search_index_pending.sql}.
 std::vector<Migration> library_migrations();
 
 }  // namespace db

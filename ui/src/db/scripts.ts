@@ -1,5 +1,5 @@
 import type { DatabaseConnection, SqlValue } from '../shell/database';
-import { buildIndexedSearchClause, buildSearchText, foldSearchText, textPieces } from './search';
+import { buildIndexedSearchClause, buildSearchText, catchUpSearchIndex, foldSearchText, textPieces } from './search';
 import { newId, nowMs } from './stamps';
 import type { ExportRow, LibraryFilter, ScriptLanguage, ScriptListRow, ScriptRow } from './types';
 
@@ -22,6 +22,7 @@ export const WRITE_PIECE_CHARS = 1 << 18;
 /**
  * Creates a script that counts as just opened; answers its id. A long body
  * goes in pieces appended to the new row; if one fails, the row is removed.
+ * The search index takes the whole text once, after the last piece.
  */
 export async function insertScript(db: DatabaseConnection, script: NewScript): Promise<string> {
   const id = newId();
@@ -44,6 +45,8 @@ export async function insertScript(db: DatabaseConnection, script: NewScript): P
     await db.execute('DELETE FROM scripts WHERE id = $1', [id]).catch(() => undefined);
     throw failure;
   }
+  // The script is whole and found by the search either way; a failed catch-up is retried by the next one.
+  if (rest.length > 0) await catchUpSearchIndex(db).catch((failure: unknown) => console.error('catching up the search index failed:', failure));
   return id;
 }
 

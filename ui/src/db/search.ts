@@ -1,4 +1,4 @@
-import type { SqlValue } from '../shell/database';
+import type { DatabaseConnection, SqlValue } from '../shell/database';
 
 const COMBINING_MARKS = /\p{M}+/gu;
 const WHITE_SPACE = /\s+/;
@@ -80,8 +80,9 @@ const INDEXED_TERM_CHARS = 3;
  * `buildSearchClause` narrowed first by the trigram index of the script
  * texts: scripts holding every term of three or more characters are found
  * through the index, and the LIKE conditions then decide exactly as the plain
- * scan does. Shorter terms cannot be looked up, so a query of only those is
- * the plain scan.
+ * scan does. A script edited since the index last took its text is always a
+ * candidate, as the index may not hold its new words yet. Shorter terms cannot
+ * be looked up, so a query of only those is the plain scan.
  */
 export function buildIndexedSearchClause(query: string, firstParam = 1): SearchClause {
   const terms = searchTerms(query);
@@ -92,8 +93,35 @@ export function buildIndexedSearchClause(query: string, firstParam = 1): SearchC
   if (phrases.length === 0) return search;
   return {
     clause:
-      `scripts.rowid IN (SELECT rowid FROM scripts_search WHERE scripts_search MATCH $${firstParam + search.params.length}) AND ` +
+      `scripts.rowid IN (SELECT rowid FROM scripts_search WHERE scripts_search MATCH $${firstParam + search.params.length} ` +
+      'UNION SELECT script_rowid FROM scripts_search_pending) AND ' +
       search.clause,
     params: [...search.params, phrases.join(' ')],
   };
+}
+
+/**
+ * Brings the trigram index up to date with every script edited since it last
+ * took their texts: each one's noted text leaves the index and its current
+ * text goes in, all in one transaction. Saves only note an edited script (a
+ * long script re-indexed on every save would cost more than the typing), so
+ * this runs when the typing has settled. Safe at any time; with nothing
+ * pending it writes nothing.
+ */
+export async function catchUpSearchIndex(db: DatabaseConnection): Promise<void> {
+  const pending = await db.select<{ pending: number }>('SELECT EXISTS (SELECT 1 FROM scripts_search_pending) AS pending');
+  if (pending[0]?.pending !== 1) return;
+  await db.batch([
+    {
+      query:
+        'INSERT INTO scripts_search (scripts_search, rowid, search_text) ' +
+        "SELECT 'delete', script_rowid, indexed_text FROM scripts_search_pending",
+    },
+    {
+      query:
+        'INSERT INTO scripts_search (rowid, search_text) ' +
+        'SELECT scripts.rowid, scripts.search_text FROM scripts_search_pending JOIN scripts ON scripts.rowid = script_rowid',
+    },
+    { query: 'DELETE FROM scripts_search_pending' },
+  ]);
 }

@@ -43,7 +43,7 @@ const TRANSACTION_STATEMENT =
   /^(?:\s|--[^\n]*(?:\n|$)|\/\*[\s\S]*?\*\/)*(?:BEGIN|COMMIT|END|ROLLBACK|SAVEPOINT|RELEASE)\b/i;
 
 /** Answers as the core's facility does, `batch` included: one transaction, all or nothing. */
-function connectionOver(raw: Database.Database): DatabaseConnection {
+export function connectionOver(raw: Database.Database): DatabaseConnection {
   const run = (sql: string, params: readonly SqlValue[]): ExecuteResult => {
     const result = raw.prepare(sql).run(bindings(sql, params));
     return { rowsAffected: result.changes, lastInsertId: Number(result.lastInsertRowid) };
