@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { getSetting, insertScript, moveToTrash, putSetting } from '../db';
+import { getSetting, insertScript, moveToTrash, putSetting, saveScriptText } from '../db';
 import { openTestDatabase, type TestDatabase } from '../db/testing/sqliteConnection';
 import { currentLanguage, switchLanguage, systemLanguage } from '../i18n';
 import { GLOBAL_KEYMAP_DEFAULTS, KEYMAP_DEFAULTS } from '../prompter/keymap';
@@ -119,6 +119,18 @@ describe('init', () => {
 
     expect(state().currentId).toBe(older);
     expect(state().scripts.map((row) => row.title)).toEqual(['Older']);
+  });
+
+  it('brings up to date the search index a window closed mid-edit left behind', async () => {
+    const id = await insertScript(test.connection, { title: 'Talk', body: 'first words' });
+    await saveScriptText(test.connection, id, 'Talk', 'later words');
+    const pending = () => test.raw.prepare('SELECT count(*) FROM scripts_search_pending').pluck().get();
+    expect(pending()).toBe(1);
+
+    await state().init(test.connection);
+
+    await vi.waitFor(() => expect(pending()).toBe(0));
+    expect(test.raw.prepare(`SELECT count(*) FROM scripts_search WHERE scripts_search MATCH '"later"'`).pluck().get()).toBe(1);
   });
 });
 

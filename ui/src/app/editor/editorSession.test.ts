@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { getScript, insertScript, insertVersion, listVersions, saveScriptText } from '../../db';
+import { getScript, insertScript, insertVersion, listScripts, listVersions, saveScriptText } from '../../db';
 import { buildSearchText } from '../../db/search';
 import { openTestDatabase, type TestDatabase } from '../../db/testing/sqliteConnection';
 import type { DatabaseConnection } from '../../shell/database';
@@ -210,6 +210,34 @@ describe('editor session: versions on request and on leaving', () => {
     await vi.advanceTimersByTimeAsync(5_000);
     expect(await stored(id)).toBe('Gone');
     expect(await versions(id)).toEqual([]);
+  });
+});
+
+describe('editor session: leaving brings the search index up to date', () => {
+  const pending = () => test.raw.prepare('SELECT count(*) FROM scripts_search_pending').pluck().get();
+  const indexed = (word: string) =>
+    test.raw.prepare('SELECT count(*) FROM scripts_search WHERE scripts_search MATCH ?').pluck().get(`"${word}"`);
+
+  it('the index takes the saved text once the session closes, not on each save', async () => {
+    const { session } = await open();
+    editBody(session, 'Hello zebra');
+    await vi.advanceTimersByTimeAsync(400);
+    expect([pending(), indexed('zebra')]).toEqual([1, 0]);
+    await session.close();
+    expect([pending(), indexed('zebra')]).toEqual([0, 1]);
+  });
+
+  it('a failed catch-up is logged; the saved text stays and the script stays pending, so the search still finds it', async () => {
+    const { id, session } = await open();
+    const batch = db.batch;
+    db.batch = (statements) =>
+      statements.some(({ query }) => query.includes('scripts_search')) ? Promise.reject(new Error('database is locked')) : batch(statements);
+    editBody(session, 'Hello zebra');
+    await session.close();
+    expect(await stored(id)).toBe('Hello zebra');
+    expect([pending(), indexed('zebra')]).toEqual([1, 0]);
+    expect((await listScripts(test.connection, { kind: 'all' }, 'zebra')).map((row) => row.id)).toEqual([id]);
+    expect(console.error).toHaveBeenCalledWith('catching up the search index failed:', expect.any(Error));
   });
 });
 

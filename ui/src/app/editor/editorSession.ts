@@ -7,7 +7,15 @@
  */
 import type { ChangeSet, Text } from '@codemirror/state';
 
-import { copyScriptAsVersion, insertVersion, latestVersion, saveScriptText, spliceScriptText, type VersionReason } from '../../db';
+import {
+  catchUpSearchIndex,
+  copyScriptAsVersion,
+  insertVersion,
+  latestVersion,
+  saveScriptText,
+  spliceScriptText,
+  type VersionReason,
+} from '../../db';
 import type { DatabaseConnection } from '../../shell/database';
 import { createDebouncedSaver } from './debouncedSaver';
 import type { FactsChange } from './textDocs';
@@ -251,7 +259,9 @@ export function openEditorSession(options: EditorSessionOptions): EditorSession 
           clearRetry();
           saver.cancel();
           textDoc.close();
-        });
+        })
+        // Leaving a script is when its typing has settled: the search index takes the saved text now.
+        .then(() => catchUpSearchIndex(db).catch((failure: unknown) => console.error('catching up the search index failed:', failure)));
       return closing;
     },
   };

@@ -1,4 +1,4 @@
-import { lastOpenedScriptId } from '../../db';
+import { catchUpSearchIndex, lastOpenedScriptId } from '../../db';
 import { resolveLanguage, switchLanguage } from '../../i18n';
 import { openDatabase, type DatabaseConnection } from '../../shell/database';
 import { applyUiTheme } from '../presets';
@@ -33,6 +33,8 @@ export const createSessionSlice: AppSlice<SessionSlice> = (set, get) => {
       await switchLanguage(resolveLanguage(stored.languageSetting));
       set({ db, ...stored, currentId });
       await get().refresh();
+      // Scripts left behind by the index when a window closed mid-edit; not waited for by the first paint.
+      void catchUpSearchIndex(db).catch((failure: unknown) => console.error('catching up the search index failed:', failure));
     },
   };
 };
