@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { getSetting, insertScript, moveToTrash, putSetting, saveScriptText } from '../db';
+import { getSetting, insertFolder, insertScript, moveToTrash, putSetting, saveScriptText } from '../db';
 import { openTestDatabase, type TestDatabase } from '../db/testing/sqliteConnection';
 import { currentLanguage, switchLanguage, systemLanguage } from '../i18n';
 import { GLOBAL_KEYMAP_DEFAULTS, KEYMAP_DEFAULTS } from '../prompter/keymap';
@@ -243,6 +243,65 @@ describe('refresh', () => {
     held[0]();
     await older;
     expect(state().scripts.map((row) => row.title)).toEqual(['Beta']);
+  });
+});
+
+describe('refreshRow', () => {
+  /** The store's queries go through here, so a test can see which ran. */
+  function countingSelects(): string[] {
+    const selects: string[] = [];
+    store.setState({
+      db: { ...test.connection, select: (sql, params) => (selects.push(sql), test.connection.select(sql, params)) },
+    });
+    return selects;
+  }
+
+  it("takes a saved script's new title and snippet and moves it first, reading only its row", async () => {
+    const later = () => new Promise((resolve) => setTimeout(resolve, 2));
+    const oldest = await insertScript(test.connection, { title: 'Oldest', body: 'first words' });
+    await later();
+    await insertScript(test.connection, { title: 'Middle' });
+    await later();
+    await insertScript(test.connection, { title: 'Newest' });
+    await state().init(test.connection);
+    const others = state().scripts.filter((row) => row.id !== oldest);
+    expect(others.map((row) => row.title)).toEqual(['Newest', 'Middle']);
+    const selects = countingSelects();
+
+    await later();
+    await saveScriptText(test.connection, oldest, 'Renamed', 'other words');
+    await state().refreshRow(oldest);
+
+    const [first, ...rest] = state().scripts;
+    expect(first).toMatchObject({ id: oldest, title: 'Renamed', snippet: 'other words' });
+    rest.forEach((row, index) => expect(row).toBe(others[index]));
+    expect(rest).toHaveLength(2);
+    expect(selects).toEqual([expect.stringContaining('WHERE id = $1')]);
+  });
+
+  it('reloads the list while a search is on, so a script that no longer matches leaves it', async () => {
+    const talk = await insertScript(test.connection, { title: 'Talk', body: 'budget figures' });
+    await state().init(test.connection);
+    state().setQuery('budget');
+    await vi.waitFor(() => expect(state().scripts).toHaveLength(1));
+
+    await saveScriptText(test.connection, talk, 'Talk', 'revenue figures');
+    await state().refreshRow(talk);
+    expect(state().scripts).toEqual([]);
+  });
+
+  it('leaves alone a list the script is not in', async () => {
+    const folder = await insertFolder(test.connection, 'Talks');
+    await insertScript(test.connection, { title: 'Filed', folderId: folder });
+    const loose = await insertScript(test.connection, { title: 'Loose' });
+    await state().init(test.connection);
+    state().setFilter({ kind: 'folder', folderId: folder });
+    await vi.waitFor(() => expect(state().scripts.map((row) => row.title)).toEqual(['Filed']));
+    const before = state().scripts;
+
+    await saveScriptText(test.connection, loose, 'Loose', 'edited');
+    await state().refreshRow(loose);
+    expect(state().scripts).toBe(before);
   });
 });
 

@@ -4,7 +4,9 @@ import { newId, nowMs } from './stamps';
 import type { ExportRow, LibraryFilter, ScriptLanguage, ScriptListRow, ScriptRow } from './types';
 
 const SCRIPT_COLUMNS = 'id, title, body, folder_id, language, preset_json, created_at, updated_at, opened_at, deleted_at';
-const LIST_LIMIT = 5000;
+const LIST_COLUMNS = 'id, title, folder_id, substr(body, 1, 160) AS snippet, updated_at, deleted_at';
+/** The most rows the library list holds. */
+export const LIST_LIMIT = 5000;
 
 export interface NewScript {
   title: string;
@@ -77,10 +79,15 @@ export async function listScripts(db: DatabaseConnection, filter: LibraryFilter,
   }
   const order = filter.kind === 'trash' ? 'deleted_at DESC' : 'updated_at DESC';
   return db.select<ScriptListRow>(
-    'SELECT id, title, folder_id, substr(body, 1, 160) AS snippet, updated_at, deleted_at FROM scripts ' +
-      `WHERE ${conditions.join(' AND ')} ORDER BY ${order} LIMIT ${LIST_LIMIT}`,
+    `SELECT ${LIST_COLUMNS} FROM scripts WHERE ${conditions.join(' AND ')} ORDER BY ${order} LIMIT ${LIST_LIMIT}`,
     params,
   );
+}
+
+/** One script's row as the library list shows it; null when there is no such script. */
+export async function getListRow(db: DatabaseConnection, id: string): Promise<ScriptListRow | null> {
+  const rows = await db.select<ScriptListRow>(`SELECT ${LIST_COLUMNS} FROM scripts WHERE id = $1`, [id]);
+  return rows[0] ?? null;
 }
 
 /**

@@ -46,7 +46,7 @@ export function ScriptEditor({ script }: ScriptEditorProps) {
       trashed,
       blocksShown: parsedOnOpen(script.body),
       onStatus: setStatus,
-      onSaved: () => void appStore.getState().refresh(),
+      onSaved: () => void appStore.getState().refreshRow(script.id),
     }),
   );
   const [facts, bodyChanged] = useScriptFacts(script.body, session.facts);
