@@ -122,6 +122,17 @@ describe('text docs: a save sends only the changed stretch, and the database end
     return { at, row, body: state.doc.toString(), insert: next.body.insert, searchInsert: next.searchText.insert };
   }
 
+  /** A doc opened on `body` and saved whole into a new row titled T: the row's id and its updated_at. */
+  async function savedWhole(body: string) {
+    const id = await insertScript(test.connection, { title: 'T', body: '' });
+    const docs = new TextDocs();
+    docs.run({ kind: 'open', doc: DOC, body, shown: false });
+    const first = whole(docs);
+    const since = await saveScriptText(test.connection, id, 'T', first.body, first.searchText);
+    docs.run({ kind: 'saved', doc: DOC, plan: first.id });
+    return { id, docs, since };
+  }
+
   it.each<[string, string, ChangeSpec[]]>([
     ['a key at the end', 'Hello', [{ from: 5, insert: '!' }]],
     ['a key at the start', 'Hello', [{ from: 0, insert: '>' }]],
@@ -164,12 +175,9 @@ describe('text docs: a save sends only the changed stretch, and the database end
   });
 
   it('a key typed while a save is on its way is in the next save', async () => {
-    const id = await insertScript(test.connection, { title: 'T', body: '' });
-    const docs = new TextDocs();
-    docs.run({ kind: 'open', doc: DOC, body: 'one\ntwo', shown: false });
-    const first = whole(docs);
-    let since = await saveScriptText(test.connection, id, 'T', first.body, first.searchText);
-    docs.run({ kind: 'saved', doc: DOC, plan: first.id });
+    const saved = await savedWhole('one\ntwo');
+    const { id, docs } = saved;
+    let { since } = saved;
     docs.run({ kind: 'change', doc: DOC, changes: [7, [0, '!']] });
     const second = plan(docs);
     docs.run({ kind: 'change', doc: DOC, changes: [3, [0, 'X'], 5] });
@@ -186,12 +194,7 @@ describe('text docs: a save sends only the changed stretch, and the database end
   });
 
   it('a save that failed is not the base of the next one', async () => {
-    const id = await insertScript(test.connection, { title: 'T', body: '' });
-    const docs = new TextDocs();
-    docs.run({ kind: 'open', doc: DOC, body: 'ab', shown: false });
-    const first = whole(docs);
-    const since = await saveScriptText(test.connection, id, 'T', first.body, first.searchText);
-    docs.run({ kind: 'saved', doc: DOC, plan: first.id });
+    const { id, docs, since } = await savedWhole('ab');
     docs.run({ kind: 'change', doc: DOC, changes: [2, [0, 'c']] });
     plan(docs); // written nowhere: its save failed
     docs.run({ kind: 'change', doc: DOC, changes: [3, [0, 'd']] });
@@ -205,12 +208,7 @@ describe('text docs: a save sends only the changed stretch, and the database end
     ['another writer changed the row', (id) => saveScriptText(test.connection, id, 'T', 'other text')],
     ['the stored body is not the length the splice expects', (id, since) => test.raw.prepare('UPDATE scripts SET body = ? WHERE id = ? AND updated_at = ?').run('abX', id, since)],
   ])('writes nothing when %s', async (_, meddle) => {
-    const id = await insertScript(test.connection, { title: 'T', body: '' });
-    const docs = new TextDocs();
-    docs.run({ kind: 'open', doc: DOC, body: 'ab', shown: false });
-    const first = whole(docs);
-    const since = await saveScriptText(test.connection, id, 'T', first.body, first.searchText);
-    docs.run({ kind: 'saved', doc: DOC, plan: first.id });
+    const { id, docs, since } = await savedWhole('ab');
     await new Promise((resolve) => setTimeout(resolve, 2));
     await meddle(id, since);
     const before = (await getScript(test.connection, id))?.body;
