@@ -64,9 +64,10 @@ export interface PlannedSplices {
 /** The splices that turn `stored` into `body` under `title`; `since` is every change from the stored body to `body`. */
 export function planSplices(stored: StoredText, since: ChangeSet, body: Text, title: string): PlannedSplices {
   const stretch = changedStretch(stored.body, since, body);
+  const from = stored.bodyAstral ? codePointLength(stored.body.sliceString(0, stretch.fromA)) : stretch.fromA;
   const bodySplice: Splice = {
-    from: codePointsBefore(stored.body, stored.bodyAstral, stretch.fromA),
-    to: codePointsBefore(stored.body, stored.bodyAstral, stretch.toA),
+    from,
+    to: from + (stored.bodyAstral ? codePointLength(stored.body.sliceString(stretch.fromA, stretch.toA)) : stretch.toA - stretch.fromA),
     insert: body.sliceString(stretch.fromB, stretch.toB),
     baseLength: stored.bodyLength,
   };
@@ -112,14 +113,18 @@ function changedStretch(before: Text, since: ChangeSet, after: Text): Stretch {
 
 /** `stretch` without what its old and new text have alike at either end (a change may rewrite more than it alters). */
 function narrowed({ fromA, toA, fromB, toB }: Stretch, before: Text, after: Text): Stretch {
-  const old = before.sliceString(fromA, toA);
-  const next = after.sliceString(fromB, toB);
-  const shorter = Math.min(old.length, next.length);
-  let start = 0;
-  while (start < shorter && old.charCodeAt(start) === next.charCodeAt(start)) start++;
-  let end = 0;
-  while (end < shorter - start && old.charCodeAt(old.length - 1 - end) === next.charCodeAt(next.length - 1 - end)) end++;
+  const [start, end] = sameEnds(before.sliceString(fromA, toA), after.sliceString(fromB, toB));
   return { fromA: fromA + start, toA: toA - end, fromB: fromB + start, toB: toB - end };
+}
+
+/** How many code units `before` and `after` have alike at their start, and then (not overlapping it) at their end. */
+function sameEnds(before: string, after: string): [number, number] {
+  const shorter = Math.min(before.length, after.length);
+  let start = 0;
+  while (start < shorter && before.charCodeAt(start) === after.charCodeAt(start)) start++;
+  let end = 0;
+  while (end < shorter - start && before.charCodeAt(before.length - 1 - end) === after.charCodeAt(after.length - 1 - end)) end++;
+  return [start, end];
 }
 
 /**
@@ -147,17 +152,9 @@ function searchTextSplice(stored: StoredText, stretch: Stretch, body: Text, titl
   };
 }
 
-function codePointsBefore(text: Text, astral: boolean, units: number): number {
-  return astral ? codePointLength(text.sliceString(0, units)) : units;
-}
-
 /** The one stretch that turns `before` into `after`: what lies between their common start and end. */
-export function spliceBetween(before: string, after: string): Splice {
-  let start = 0;
-  const shorter = Math.min(before.length, after.length);
-  while (start < shorter && before.charCodeAt(start) === after.charCodeAt(start)) start++;
-  let end = 0;
-  while (end < shorter - start && before.charCodeAt(before.length - 1 - end) === after.charCodeAt(after.length - 1 - end)) end++;
+function spliceBetween(before: string, after: string): Splice {
+  let [start, end] = sameEnds(before, after);
   // Never cut a surrogate pair: SQLite counts whole characters.
   if (start > 0 && isHighSurrogate(before.charAt(start - 1))) start--;
   if (end > 0 && isLowSurrogate(before.charAt(before.length - end))) end--;

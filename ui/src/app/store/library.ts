@@ -41,6 +41,7 @@ export const createLibrarySlice: AppSlice<LibrarySlice> = (set, get) => {
   // one, so answers can arrive out of order: only the newest request's
   // answer is shown.
   let newestRefresh = 0;
+  // Reloads whose answer has not come yet.
   let refreshing = 0;
 
   return {
@@ -78,7 +79,7 @@ export const createLibrarySlice: AppSlice<LibrarySlice> = (set, get) => {
       if (query !== '' || filter.kind === 'trash' || refreshing > 0) return get().refresh();
       const request = newestRefresh;
       const row = await getListRow(db, id);
-      if (request !== newestRefresh || refreshing > 0) return get().refresh();
+      if (request !== newestRefresh) return get().refresh();
       const listed = get().scripts.some((listedRow) => listedRow.id === id);
       // A row the list did not hold belongs elsewhere, unless the list is full and now lacks the newest.
       if (row === null || (!listed && scripts.length >= LIST_LIMIT)) return get().refresh();
