@@ -120,6 +120,26 @@ test('choosing another script within 400 ms keeps the edit in a close version; w
   });
 });
 
+test('a saved edit of an older script brings its row to the top of the list with its new title and start', TIMEOUT, async () => {
+  await withScript(async (app, driver) => {
+    const listed = () =>
+      driver.executeScript(`return [...document.querySelectorAll('.script-row')].map((row) =>
+        row.querySelector('.script-row__title').textContent + ' | ' + row.querySelector('.script-row__snippet').textContent)`);
+    assert.match((await listed())[0], /^Talk \| /);
+    await (await row(driver, 'Welcome to Stelvane Prompter')).click();
+    await waitFor('the other script open', async () => (await fieldValue(driver)) !== 'Hello');
+    const title = await driver.findElement(By.css('.editor-header__title'));
+    await title.click();
+    await title.sendKeys(Key.END, ' again');
+    await (await bodyField(driver)).click();
+    await chord(driver, [Key.CONTROL], Key.HOME);
+    await press(driver, 'Lately ');
+    await waitFor('the row first with the edit', async () => /^Welcome to Stelvane Prompter again \| Lately /.test((await listed())[0]));
+    assert.match((await listed())[1], /^Talk \| Hello/);
+    assert.equal((await query(app, 'SELECT title FROM scripts ORDER BY updated_at DESC LIMIT 1')).trim(), 'Welcome to Stelvane Prompter again');
+  });
+});
+
 test('Ctrl+S right after typing keeps the last keystroke in the manual version', TIMEOUT, async () => {
   await withScript(async (app, driver, id) => {
     await focusBodyEnd(driver);
