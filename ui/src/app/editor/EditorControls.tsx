@@ -1,4 +1,5 @@
 import { Copy, History, SlidersHorizontal, Trash2 } from 'lucide-react';
+import { memo } from 'react';
 
 import type { ScriptLanguage } from '../../db';
 import { useTranslation } from '../../i18n';
@@ -26,8 +27,11 @@ function openDialog(id: DialogId): void {
   if (canOpenDialog(id)) appStore.getState().openDialog(id);
 }
 
-/** The row under the title: where the script is filed, its language and tags, the view, and what to do with it. */
-export function EditorControls(props: EditorControlsProps) {
+/**
+ * The row under the title: where the script is filed, its language and tags,
+ * the view, and what to do with it. Drawn again only when its own props change.
+ */
+export const EditorControls = memo(function EditorControls(props: EditorControlsProps) {
   const { scriptId, trashed } = props;
   const { t } = useTranslation();
   const label = (name: string, keys: string) => `${name} (${keys})`;
@@ -91,4 +95,4 @@ export function EditorControls(props: EditorControlsProps) {
       </div>
     </div>
   );
-}
+});

@@ -1,7 +1,6 @@
 import { useTranslation } from '../../i18n';
 import type { Section } from '../../script/markup';
-import type { SaveStatus as Status } from './editorSession';
-import { SaveStatus } from './SaveStatus';
+import { SaveStatus, type SaveStatusStore } from './SaveStatus';
 import { SectionMenu } from './SectionMenu';
 
 export interface EditorFooterProps {
@@ -10,11 +9,11 @@ export interface EditorFooterProps {
   readingTime: string | null;
   wpm: number;
   sections: readonly Section[];
-  status: Status;
+  saveStatus: SaveStatusStore;
   onJump(section: Section): void;
 }
 
-export function EditorFooter({ words, readingTime, wpm, sections, status, onJump }: EditorFooterProps) {
+export function EditorFooter({ words, readingTime, wpm, sections, saveStatus, onJump }: EditorFooterProps) {
   const { t } = useTranslation();
   return (
     <footer className="editor-footer">
@@ -22,7 +21,7 @@ export function EditorFooter({ words, readingTime, wpm, sections, status, onJump
       <span>{readingTime !== null && t('editor.readTime', { time: readingTime, wpm })}</span>
       <SectionMenu sections={sections} onJump={onJump} />
       <span className="editor-footer__gap" />
-      <SaveStatus status={status} />
+      <SaveStatus store={saveStatus} />
     </footer>
   );
 }

@@ -1,5 +1,5 @@
 import { MonitorPlay, Play } from 'lucide-react';
-import { useEffect, useRef } from 'react';
+import { memo, useEffect, useRef } from 'react';
 
 import { useTranslation } from '../../i18n';
 import { appStore } from '../appStore';
@@ -13,8 +13,8 @@ export interface EditorHeaderProps {
   onEnter(): void;
 }
 
-/** The title field and the two ways into the prompter. */
-export function EditorHeader({ initialTitle, readOnly, onTitle, onEnter }: EditorHeaderProps) {
+/** The title field and the two ways into the prompter. Drawn again only when its own props change. */
+export const EditorHeader = memo(function EditorHeader({ initialTitle, readOnly, onTitle, onEnter }: EditorHeaderProps) {
   const { t } = useTranslation();
   const field = useRef<HTMLInputElement>(null);
   const focusTitle = appStore((state) => state.focusTitle);
@@ -65,4 +65,4 @@ export function EditorHeader({ initialTitle, readOnly, onTitle, onEnter }: Edito
       </button>
     </header>
   );
-}
+});

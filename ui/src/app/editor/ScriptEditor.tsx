@@ -1,5 +1,5 @@
 import type { ChangeSet, Text } from '@codemirror/state';
-import { useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 
 import { getScript, setScriptFolder, setScriptLanguage, type ScriptLanguage, type ScriptRow } from '../../db';
 import { t } from '../../i18n';
@@ -11,7 +11,8 @@ import { EditorBody } from './EditorBody';
 import { EditorControls } from './EditorControls';
 import { EditorFooter } from './EditorFooter';
 import { EditorHeader } from './EditorHeader';
-import { openEditorSession, type SaveStatus } from './editorSession';
+import { openEditorSession } from './editorSession';
+import { createSaveStatusStore } from './SaveStatus';
 import { readingTime } from './scriptFacts';
 import { findSectionHeading } from './sectionJump';
 import { TrashedBanner } from './TrashedBanner';
@@ -30,7 +31,7 @@ export function ScriptEditor({ script }: ScriptEditorProps) {
   const view = appStore((state) => state.view);
   const globalPreset = appStore((state) => state.globalPreset);
   const presetChanged = appStore((state) => state.presetChanged);
-  const [status, setStatus] = useState<SaveStatus>('saved');
+  const [saveStatus] = useState(createSaveStatusStore);
   const [folderId, setFolderId] = useState(script.folder_id);
   const [language, setLanguage] = useState(storedLanguage(script.language));
   const [presetJson, setPresetJson] = useState(script.preset_json);
@@ -45,7 +46,7 @@ export function ScriptEditor({ script }: ScriptEditorProps) {
       storedAt: script.updated_at,
       trashed,
       blocksShown: parsedOnOpen(script.body),
-      onStatus: setStatus,
+      onStatus: (status) => saveStatus.setState({ status }),
       onSaved: () => void appStore.getState().refreshRow(script.id),
     }),
   );
@@ -81,16 +82,24 @@ export function ScriptEditor({ script }: ScriptEditorProps) {
     bodyChanged();
   }
 
-  async function onFolder(next: string | null) {
-    setFolderId(next);
-    await setScriptFolder(requireDb(), script.id, next);
-    await appStore.getState().refresh();
-  }
-
-  async function onLanguage(next: ScriptLanguage | null) {
-    setLanguage(next);
-    await setScriptLanguage(requireDb(), script.id, next);
-  }
+  // Kept the same from one render to the next, so the header and the
+  // controls are not drawn again when only the facts or the preview change.
+  const onTitle = useCallback((title: string) => session.edit({ title }), [session]);
+  const focusField = useCallback(() => fieldRef.current?.focus(), []);
+  const onFolder = useCallback(
+    (next: string | null) => {
+      setFolderId(next);
+      void setScriptFolder(requireDb(), script.id, next).then(() => appStore.getState().refresh());
+    },
+    [script.id],
+  );
+  const onLanguage = useCallback(
+    (next: ScriptLanguage | null) => {
+      setLanguage(next);
+      void setScriptLanguage(requireDb(), script.id, next);
+    },
+    [script.id],
+  );
 
   function jumpTo(section: Section) {
     if (view === 'edit') jumpInField(fieldRef.current, session.text().body, section.title);
@@ -103,8 +112,8 @@ export function ScriptEditor({ script }: ScriptEditorProps) {
       <EditorHeader
         initialTitle={script.title}
         readOnly={trashed}
-        onTitle={(title) => session.edit({ title })}
-        onEnter={() => fieldRef.current?.focus()}
+        onTitle={onTitle}
+        onEnter={focusField}
       />
       <EditorControls
         scriptId={script.id}
@@ -112,8 +121,8 @@ export function ScriptEditor({ script }: ScriptEditorProps) {
         folderId={folderId}
         language={language}
         detectedLanguage={facts.language}
-        onFolder={(next) => void onFolder(next)}
-        onLanguage={(next) => void onLanguage(next)}
+        onFolder={onFolder}
+        onLanguage={onLanguage}
       />
       <EditorBody
         view={view}
@@ -130,7 +139,7 @@ export function ScriptEditor({ script }: ScriptEditorProps) {
         readingTime={facts.words === null ? null : readingTime(facts.words, preset)}
         wpm={preset.speedWpm}
         sections={facts.sections}
-        status={status}
+        saveStatus={saveStatus}
         onJump={jumpTo}
       />
     </section>
