@@ -4,6 +4,14 @@
 #include <future>
 #include <optional>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 #include "ipc/blocking_pool.h"
 #include "ipc/record.h"
 #include "ipc/router.h"
@@ -255,4 +263,29 @@ TEST(BlockingPool, RunsTasksOffTheCallerAndSurvivesThrowingTask) {
   pool.submit([] { throw std::runtime_error("boom"); });
   pool.submit([&] { where.set_value(std::this_thread::get_id()); });
   EXPECT_NE(where.get_future().get(), std::this_thread::get_id());
+}
+
+// The calling thread's scheduling priority, larger for a thread that yields
+// more readily (a nice value on Linux, the opposite of Windows' levels).
+int own_yielding() {
+#ifdef _WIN32
+  return -GetThreadPriority(GetCurrentThread());
+#else
+  return getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+#endif
+}
+
+TEST(BlockingPool, BackgroundWorkersYieldToTheRestOfTheProcessAndOthersDoNot) {
+  const int callers = own_yielding();
+  for (const auto priority :
+       {ipc::BlockingPool::Priority::normal, ipc::BlockingPool::Priority::background}) {
+    ipc::BlockingPool pool(1, priority);
+    std::promise<int> workers;
+    pool.submit([&] { workers.set_value(own_yielding()); });
+    if (priority == ipc::BlockingPool::Priority::normal) {
+      EXPECT_EQ(workers.get_future().get(), callers);
+    } else {
+      EXPECT_GT(workers.get_future().get(), callers);
+    }
+  }
 }

@@ -68,7 +68,9 @@ class Facility {
   // steady_clock nanoseconds after which running work is interrupted; read by
   // SQLite's progress handler while a statement runs.
   std::atomic<std::int64_t> closing_deadline_{std::numeric_limits<std::int64_t>::max()};
-  ipc::BlockingPool database_thread_{1};  // last member: stops before connections close
+  // Last member: stops before connections close. Its writes (every few
+  // seconds while a script is typed) yield to the threads that draw the window.
+  ipc::BlockingPool database_thread_{1, ipc::BlockingPool::Priority::background};
 };
 
 }  // namespace db

@@ -3,11 +3,42 @@
 #include <cstdio>
 #include <exception>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
 namespace ipc {
 
-BlockingPool::BlockingPool(std::size_t threads) {
+namespace {
+
+// Lowers the calling thread's priority; a failure leaves it as it was.
+void lower_own_priority() {
+#ifdef _WIN32
+  SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+#else
+  // On Linux the nice value belongs to each thread, named by its thread id;
+  // raising it needs no privilege.
+  constexpr int kBackgroundNiceSteps = 10;
+  const auto thread = static_cast<id_t>(syscall(SYS_gettid));
+  errno = 0;
+  const int nice = getpriority(PRIO_PROCESS, thread);
+  if (errno == 0) setpriority(PRIO_PROCESS, thread, nice + kBackgroundNiceSteps);
+#endif
+}
+
+}  // namespace
+
+BlockingPool::BlockingPool(std::size_t threads, Priority priority) {
   if (threads == 0) threads = 1;
-  for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { run(); });
+  for (std::size_t i = 0; i < threads; ++i) {
+    threads_.emplace_back([this, priority] { run(priority); });
+  }
 }
 
 BlockingPool::~BlockingPool() {
@@ -27,7 +58,8 @@ void BlockingPool::submit(std::function<void()> task) {
   wake_.notify_one();
 }
 
-void BlockingPool::run() {
+void BlockingPool::run(Priority priority) {
+  if (priority == Priority::background) lower_own_priority();
   for (;;) {
     std::function<void()> task;
     {

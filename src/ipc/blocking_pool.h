@@ -14,7 +14,13 @@ namespace ipc {
 // the destructor finishes queued tasks and joins.
 class BlockingPool {
  public:
-  explicit BlockingPool(std::size_t threads = 2);
+  // How a worker competes for the processor with the process's other threads.
+  // `background` is for work nobody waits on while it runs, such as saving
+  // what is being typed: on a machine with few cores it yields to the
+  // threads that draw the window, and takes all that is idle.
+  enum class Priority { normal, background };
+
+  explicit BlockingPool(std::size_t threads = 2, Priority priority = Priority::normal);
   ~BlockingPool();
   BlockingPool(const BlockingPool&) = delete;
   BlockingPool& operator=(const BlockingPool&) = delete;
@@ -22,7 +28,7 @@ class BlockingPool {
   void submit(std::function<void()> task);
 
  private:
-  void run();
+  void run(Priority priority);
 
   std::mutex mutex_;
   std::condition_variable wake_;
