@@ -14,7 +14,11 @@ import { benchLaunch } from './launch.js';
 const BODY_SIZES = [20_000, 2_000_000];
 // A large library beside the script typed into: each save refreshes the list.
 const LIBRARY_SCRIPTS = 5_000;
-const KEYS = 150;
+// Enough that the 95th percentile is the 20th slowest key, not the 8th: a key or
+// two that meet the machine busy elsewhere no longer move it by whole milliseconds.
+const KEYS = 400;
+// Frames timed with nothing to draw (within the driver's 20 s script limit).
+const IDLE_FRAMES = 150;
 const KEY_GAP_MS = 60;
 const KEY_TO_PAINT_BUDGET_MS = 16;
 const PREVIEW_BUDGET_MS = 500;
@@ -190,7 +194,7 @@ async function measure(chars, launch, libraryScripts = 0) {
     );
     await driver.executeScript(INSTALL_PROBE);
     await sleep(2000);
-    const idle = await driver.executeAsyncScript('window.__idle(arguments[0], arguments[arguments.length - 1])', KEYS);
+    const idle = await driver.executeAsyncScript('window.__idle(arguments[0], arguments[arguments.length - 1])', IDLE_FRAMES);
     await (await driver.findElement(By.css('.editor-body__field'))).click();
     await chord(driver, [Key.CONTROL], Key.END);
     await sleep(1000);
