@@ -14,7 +14,6 @@ const WIDE_SPACES = /[\u00a0\u2000-\u200a\u202f\u205f\u3000]/g;
 const INVISIBLES = /[\u200b-\u200d\u2060\ufeff\u00ad]/g;
 // Tab (U+0009) and line feed (U+000A) stay.
 const CONTROLS = /[\u0000-\u0008\u000b-\u001f\u007f]/g;
-const SPACES_BEFORE_BREAK = / +\n/g;
 const MANY_BREAKS = /\n{4,}/g;
 
 /**
@@ -28,15 +27,32 @@ export function cleanPastedText(text: string): CleanedText {
 }
 
 function cleanAll(text: string): string {
-  return text
+  const spaced = text
     .replace(LINE_BREAKS, '\n')
     .replace(UNICODE_LINE_BREAKS, '\n')
     .replace(WIDE_SPACES, ' ')
     .replace(INVISIBLES, '')
     .replace(CONTROLS, '')
-    .replace(/\t/g, '    ')
-    .replace(SPACES_BEFORE_BREAK, '\n')
-    .replace(MANY_BREAKS, '\n\n\n');
+    .replace(/\t/g, '    ');
+  return trimSpacesBeforeBreaks(spaced).replace(MANY_BREAKS, '\n\n\n');
+}
+
+/**
+ * Removes the spaces (U+0020) before each line feed. A scan rather than the
+ * pattern ‹ +\n›, which would run through a long run of spaces once from
+ * each of its spaces when no line feed ends it.
+ */
+function trimSpacesBeforeBreaks(text: string): string {
+  const lines: string[] = [];
+  let lineStart = 0;
+  for (let lineEnd = text.indexOf('\n'); lineEnd >= 0; lineEnd = text.indexOf('\n', lineStart)) {
+    let end = lineEnd;
+    while (end > lineStart && text.charCodeAt(end - 1) === 0x20) end -= 1;
+    lines.push(text.slice(lineStart, end));
+    lineStart = lineEnd + 1;
+  }
+  lines.push(text.slice(lineStart));
+  return lines.join('\n');
 }
 
 function cutClean(cleaned: string): CleanedText {

@@ -24,6 +24,9 @@ export function splitTagField(text: string): TagFieldSplit {
 
 /** The name Enter or leaving the field adds: the trimmed text without a trailing comma; null when empty. */
 export function finalTagName(text: string): string | null {
-  const name = text.trim().replace(/,+$/, '').trim();
+  const trimmed = text.trim();
+  let end = trimmed.length;
+  while (end > 0 && trimmed[end - 1] === ',') end -= 1;
+  const name = trimmed.slice(0, end).trim();
   return name === '' ? null : name;
 }
