@@ -134,6 +134,8 @@ export const en = {
       tooLarge: '“{{name}}” is larger than 50 MB.',
       unsupported: '“{{name}}” is not a supported file type.',
       unreadable: "“{{name}}” couldn't be read.",
+      tooMuchContent: '“{{name}}” holds too much to import.',
+      tooSlow: '“{{name}}” took too long to convert, so it was not imported.',
     },
     exported_one: 'Exported {{count}} script.',
     exported_other: 'Exported {{count}} scripts.',

@@ -131,6 +131,8 @@ export const es: Catalogue = {
       tooLarge: '«{{name}}» pesa más de 50 MB.',
       unsupported: '«{{name}}» no es un tipo de archivo compatible.',
       unreadable: 'No se pudo leer «{{name}}».',
+      tooMuchContent: '«{{name}}» tiene demasiado contenido para importarlo.',
+      tooSlow: '«{{name}}» tardó demasiado en convertirse y no se importó.',
     },
     exported_one: 'Se exportó {{count}} guion.',
     exported_other: 'Se exportaron {{count}} guiones.',

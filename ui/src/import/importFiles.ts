@@ -7,19 +7,18 @@ import type { LibraryFilter } from '../db/types';
 import { t } from '../i18n';
 import type { MessageKey } from '../i18n';
 import { detectLanguage } from '../script/language';
-import { cleanPastedText, cleanTextInSlices, type CleanedText } from './clean';
-import { decodeTextBytes } from './decode';
-import { docxToHtml } from './docx';
-import { htmlToScript } from './html';
-import { ACCEPTED_EXTENSIONS, fileExtension, isAcceptedExtension, MAX_IMPORT_BYTES, type AcceptedExtension } from './limits';
+import { cleanPastedText, type CleanedText } from './clean';
+import { ConversionTimeout, convertOffThread } from './conversion';
+import { ACCEPTED_EXTENSIONS, ContentBoundError, fileExtension, isAcceptedExtension, MAX_IMPORT_BYTES } from './limits';
 import { cutToUnits } from '../script/units';
-import { markdownToScript } from './markdown';
-import { pdfToText } from './pdf';
-import { cleanedTextFile } from './textFile';
 import { titleFromFileName } from './title';
 import type { DatabaseConnection } from '../shell/database';
 
-export type ImportErrorCode = 'tooLarge' | 'unsupported' | 'unreadable';
+/**
+ * `tooMuchContent`: the file unpacks to more than an import takes (or has
+ * too many pages); `tooSlow`: its conversion ran past its time budget.
+ */
+export type ImportErrorCode = 'tooLarge' | 'unsupported' | 'unreadable' | 'tooMuchContent' | 'tooSlow';
 
 /** Why one file could not be imported; its message names the file. */
 export class ImportError extends Error {
@@ -60,25 +59,17 @@ export async function importOneFile(file: File): Promise<ImportedScript> {
   if (!isAcceptedExtension(extension)) throw new ImportError('unsupported', file.name);
   let cleaned: CleanedText;
   try {
-    cleaned = await cleanedTextOf(file, extension);
+    cleaned = await convertOffThread(file, extension);
   } catch (failure) {
-    throw new ImportError('unreadable', file.name, { cause: failure });
+    throw new ImportError(failureCode(failure), file.name, { cause: failure });
   }
   return { title: titleFromFileName(file.name), body: cleaned.text, truncated: cleaned.truncated };
 }
 
-async function cleanedTextOf(file: File, extension: AcceptedExtension): Promise<CleanedText> {
-  if (extension === '.txt') return cleanedTextFile(file);
-  return cleanTextInSlices(await textOf(new Uint8Array(await file.arrayBuffer()), extension));
-}
-
-async function textOf(bytes: Uint8Array, extension: Exclude<AcceptedExtension, '.txt'>): Promise<string> {
-  switch (extension) {
-    case '.docx': return htmlToScript(await docxToHtml(bytes));
-    case '.pdf': return pdfToText(bytes);
-    case '.md':
-    case '.markdown': return markdownToScript(await decodeTextBytes(bytes));
-  }
+function failureCode(failure: unknown): ImportErrorCode {
+  if (failure instanceof ContentBoundError) return 'tooMuchContent';
+  if (failure instanceof ConversionTimeout) return 'tooSlow';
+  return 'unreadable';
 }
 
 /**

@@ -25,3 +25,26 @@ export function fileExtension(name: string): string | null {
 export function isAcceptedExtension(extension: string | null): extension is AcceptedExtension {
   return (ACCEPTED_EXTENSIONS as readonly (string | null)[]).includes(extension);
 }
+
+/**
+ * What an archive (a .docx) may unpack to: the same 50 MiB, for its main
+ * document part and for the sum of every part read.
+ */
+export const MAX_UNPACKED_BYTES = MAX_IMPORT_BYTES;
+
+/** A PDF with more pages than this is refused before any page is read. */
+export const MAX_PDF_PAGES = 5_000;
+
+/** The longest a file's conversion may run before it is cancelled. */
+export const CONVERSION_BUDGET_MS = 60_000;
+
+/** The longest one page of a PDF may take to read. */
+export const PDF_PAGE_BUDGET_MS = 10_000;
+
+/** A file holds more than an import takes: more than it may unpack to, or too many pages. */
+export class ContentBoundError extends Error {
+  constructor(message: string) {
+    super(message);
+    this.name = 'ContentBoundError';
+  }
+}

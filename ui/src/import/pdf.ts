@@ -1,36 +1,15 @@
 /**
  * PDF files through pdf.js, loaded on the first PDF import. In the web view
- * all of it, pdf.js' own code included, runs in a worker of ours
- * (pdfWorker.ts), so a PDF neither loads nor parses on the window's thread;
- * where there are no workers (the unit tests under Node) it runs in place.
+ * this runs in the import's conversion worker (conversion.ts), so a PDF
+ * neither loads nor parses on the window's thread; pdf.js' own parser runs
+ * in that same worker.
  */
-import { askWorker, type WorkerOutcome } from './askWorker';
+import { ContentBoundError, MAX_PDF_PAGES, MAX_TEXT_UNITS } from './limits';
 import { joinPages, pageText, type PdfTextItem } from './pdfText';
 
 type PdfJs = typeof import('pdfjs-dist/legacy/build/pdf.mjs');
 
 let loading: Promise<PdfJs> | null = null;
-
-/** The text of every page, pages separated by a blank line. */
-export function pdfToText(bytes: Uint8Array): Promise<string> {
-  return typeof Worker === 'undefined' ? pdfToTextHere(bytes) : pdfToTextInWorker(bytes);
-}
-
-/** What pdfWorker.ts answers: the text, or why there is none. */
-export type PdfWorkerAnswer = { kind: 'pdf-text'; text: string } | { kind: 'pdf-text'; failure: string };
-
-function isPdfWorkerAnswer(data: unknown): data is PdfWorkerAnswer {
-  return typeof data === 'object' && data !== null && (data as { kind?: unknown }).kind === 'pdf-text';
-}
-
-/** Answers the worker's text or its failure; the worker ends with the answer. */
-function pdfToTextInWorker(bytes: Uint8Array): Promise<string> {
-  const worker = new Worker(new URL('./pdfWorker.ts', import.meta.url), { type: 'module' });
-  const copy = bytes.slice();
-  // pdf.js, loaded in the worker, announces itself on the same channel: only our answer counts.
-  const read = (data: unknown): WorkerOutcome<string> | null => (!isPdfWorkerAnswer(data) ? null : 'text' in data ? { value: data.text } : { failure: data.failure });
-  return askWorker(worker, copy, [copy.buffer], read, 'PDF');
-}
 
 /**
  * pdf.js reads a page's text with `for await` over a ReadableStream, which
@@ -71,18 +50,28 @@ function loadPdfJs(): Promise<PdfJs> {
   return loading;
 }
 
-/** `pdfToText` on this thread. */
-export async function pdfToTextHere(bytes: Uint8Array): Promise<string> {
+/**
+ * The text of every page, pages separated by a blank line. A document of
+ * more than `MAX_PDF_PAGES` pages is refused before a page is read; pages
+ * past the point where the text outgrows the cut limit are not read (the
+ * import cuts the text there anyway). `onPage` is told as each page starts,
+ * so a watcher can time the pages one by one.
+ */
+export async function pdfToText(bytes: Uint8Array, onPage: (number: number) => void = () => {}): Promise<string> {
   const pdfjs = await loadPdfJs();
   // pdf.js takes ownership of the buffer it is given; hand it a copy.
   const document = await pdfjs.getDocument({ data: bytes.slice(), isEvalSupported: false }).promise;
   try {
-    // Each page is laid out as it arrives, so no single turn does them all.
+    if (document.numPages > MAX_PDF_PAGES) throw new ContentBoundError(`the document has ${document.numPages} pages`);
     const pages: string[] = [];
-    for (let number = 1; number <= document.numPages; number += 1) {
+    let units = 0;
+    for (let number = 1; number <= document.numPages && units <= MAX_TEXT_UNITS; number += 1) {
+      onPage(number);
       const page = await document.getPage(number);
-      pages.push(pageText((await page.getTextContent()).items as PdfTextItem[]));
+      const text = pageText((await page.getTextContent()).items as PdfTextItem[]);
       page.cleanup();
+      pages.push(text);
+      units += text.length + 2;
     }
     return joinPages(pages);
   } finally {
