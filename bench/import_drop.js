@@ -2,8 +2,12 @@
 // running application: a 200-page PDF (twice: the first import loads pdf.js)
 // and a 50 MB text file (twice). For each, the time from the drop to the
 // toast that reports it, and the longest gap between animation frames while
-// it ran, with what began on the page inside the longest ones. Printed against
-// the budget, never asserted.
+// it ran, with what began on the page inside the longest ones. Then crafted
+// files: Markdown made to defeat pattern rules (200,000 characters and 50 MB)
+// beside a normal 50 MB Markdown file, each with its conversion rate, and
+// .docx files that unpack far past their size, with the peak memory of the
+// web process while each is read. Printed against the budget, never asserted.
+import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { createRequire } from 'node:module';
 import os, { loadavg } from 'node:os';
@@ -14,11 +18,15 @@ import { By, startLibrary } from '../e2e/library.js';
 import { benchLaunch } from './launch.js';
 
 const ROOT = process.env.SP_ROOT ?? path.resolve(import.meta.dirname, '..');
-const { PDFDocument, StandardFonts } = createRequire(path.join(ROOT, 'ui', 'package.json'))('pdf-lib');
+const uiRequire = createRequire(path.join(ROOT, 'ui', 'package.json'));
+const { PDFDocument, StandardFonts } = uiRequire('pdf-lib');
+const { strToU8, zipSync } = uiRequire('fflate');
 
 const FRAME_BUDGET_MS = 100;
 const PDF_PAGES = 200;
 const TEXT_BYTES = 50 * 1024 * 1024;
+const CRAFTED_CHARS = 200_000;
+const CRAFTED_BUDGET_MS = 500;
 
 async function pdfBytes() {
   const document = await PDFDocument.create();
@@ -115,8 +123,93 @@ async function writeFiles(folder) {
   for (let at = 0; at < text.length; at += line.length) line.copy(text, at);
   const textPath = path.join(folder, 'talk.txt');
   await writeFile(textPath, text);
-  return [pdfPath, textPath];
+  const paths = [pdfPath, textPath];
+  for (const [name, content] of Object.entries(craftedFiles())) {
+    paths.push(path.join(folder, name));
+    await writeFile(paths.at(-1), content);
+  }
+  return paths;
 }
+
+const repeatTo = (piece, length) => piece.repeat(Math.ceil(length / piece.length)).slice(0, length);
+
+/** Markdown crafted against pattern rules: each kind at `length` characters. */
+const CRAFTED_MARKDOWN = {
+  'heading of spaces': (length) => `# a${' '.repeat(length - 4)}x`,
+  'link openers': (length) => repeatTo('[x](', length),
+  'image openers': (length) => repeatTo('![x](', length),
+};
+
+const NORMAL_MARKDOWN_LINE = '## Part\n\nBuenos días a todos, gracias por [venir](x.html). Today we talk about the __plan__ for next year.\n\n';
+
+const W = 'http://schemas.openxmlformats.org/wordprocessingml/2006/main';
+const REL = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships';
+
+/** A .docx around the given document part. */
+function docx(document) {
+  return zipSync(
+    {
+      '[Content_Types].xml': strToU8('<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="xml" ContentType="application/xml"/></Types>'),
+      '_rels/.rels': strToU8(`<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="r1" Type="${REL}/officeDocument" Target="word/document.xml"/></Relationships>`),
+      'word/document.xml': document,
+    },
+    { level: 9 },
+  );
+}
+
+/** A document part of `size` bytes: one paragraph, then spaces. */
+function spacesPart(size) {
+  const part = new Uint8Array(size).fill(0x20);
+  part.set(strToU8(`<?xml version="1.0"?><w:document xmlns:w="${W}"><w:body><w:p><w:r><w:t>Hello</w:t></w:r></w:p>`));
+  part.set(strToU8('</w:body></w:document>'), size - 22);
+  return part;
+}
+
+const paragraphsPart = (count) => strToU8(`<?xml version="1.0"?><w:document xmlns:w="${W}"><w:body>${'<w:p><w:r><w:t>a</w:t></w:r></w:p>'.repeat(count)}</w:body></w:document>`);
+
+/** The crafted files, by name. */
+function craftedFiles() {
+  const files = {};
+  for (const [kind, make] of Object.entries(CRAFTED_MARKDOWN)) {
+    files[`${kind} 200k.md`] = make(CRAFTED_CHARS);
+    files[`${kind} 50MB.md`] = make(TEXT_BYTES);
+  }
+  files['normal 50MB.md'] = repeatTo(NORMAL_MARKDOWN_LINE, TEXT_BYTES - 1024);
+  files['spaces 1GB.docx'] = docx(spacesPart(1024 * 1024 * 1024));
+  files['spaces 48MB.docx'] = docx(spacesPart(48 * 1024 * 1024));
+  files['paragraphs 200k.docx'] = docx(paragraphsPart(200_000));
+  return files;
+}
+
+/** The resident memory (bytes) of the application's web processes, added up. */
+function webProcessMemory(applicationPid) {
+  let total = 0;
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const status = readFileSync(`/proc/${entry}/status`, 'utf8');
+      const parent = /^PPid:\s+(\d+)/m.exec(status)?.[1];
+      if (Number(parent) !== applicationPid || !/^Name:\s+WebKitWebProces/m.test(status)) continue;
+      total += Number(/^VmRSS:\s+(\d+)/m.exec(status)?.[1] ?? 0) * 1024;
+    } catch {
+      // The process ended between the listing and the read.
+    }
+  }
+  return total;
+}
+
+/** Runs `measure` while sampling the web processes' memory; answers its result and the peak. */
+async function withMemoryPeak(applicationPid, measure) {
+  let peak = webProcessMemory(applicationPid);
+  const sampler = setInterval(() => (peak = Math.max(peak, webProcessMemory(applicationPid))), 50);
+  try {
+    return { run: await measure(), peak };
+  } finally {
+    clearInterval(sampler);
+  }
+}
+
+const megabytes = (bytes) => (bytes / 1024 / 1024).toFixed(1);
 
 function report(what, run) {
   const verdict = run.longest <= FRAME_BUDGET_MS ? 'within' : 'OVER';
@@ -147,6 +240,20 @@ try {
     report(`${PDF_PAGES}-page .pdf, ${run}`, await app.driver.executeAsyncScript(DROP_AND_MEASURE, 'talk.pdf'));
   for (const run of ['first', 'second'])
     report(`50 MB .txt, ${run}`, await app.driver.executeAsyncScript(DROP_AND_MEASURE, 'talk.txt'));
+  console.log(`crafted Markdown against a normal one (budget: ${CRAFTED_CHARS.toLocaleString('en')} crafted characters in ${CRAFTED_BUDGET_MS} ms)`);
+  for (const name of [...Object.keys(CRAFTED_MARKDOWN).flatMap((kind) => [`${kind} 200k.md`, `${kind} 50MB.md`]), 'normal 50MB.md']) {
+    const run = await app.driver.executeAsyncScript(DROP_AND_MEASURE, name);
+    const bytes = statSync(paths.find((candidate) => path.basename(candidate) === name)).size;
+    const verdict = name.endsWith('200k.md') ? ` (budget ${CRAFTED_BUDGET_MS} ms: ${run.took <= CRAFTED_BUDGET_MS ? 'within' : 'OVER'})` : '';
+    console.log(`  ${name}: ${run.took.toFixed(0)} ms from drop to toast${verdict}, ${(bytes / 1e6 / (run.took / 1000)).toFixed(1)} MB/s, longest frame ${run.longest.toFixed(0)} ms`);
+  }
+  console.log('crafted .docx files: the peak memory of the web process while each is read');
+  const applicationPid = app.applicationPid();
+  for (const name of ['spaces 1GB.docx', 'spaces 48MB.docx', 'paragraphs 200k.docx']) {
+    const before = webProcessMemory(applicationPid);
+    const { run, peak } = await withMemoryPeak(applicationPid, () => app.driver.executeAsyncScript(DROP_AND_MEASURE, name));
+    console.log(`  ${name}: ${run.took.toFixed(0)} ms from drop to toast "${run.toast}", longest frame ${run.longest.toFixed(0)} ms, web process ${megabytes(before)} MB before, peak ${megabytes(peak)} MB`);
+  }
 } finally {
   await app.quit();
   await profile.dispose();

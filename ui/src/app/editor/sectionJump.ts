@@ -4,10 +4,12 @@
 export const JUMP_LINE = 3;
 
 const WHITE_SPACE = /\s*/y;
+// Where a pattern's "^" may match: after any line terminator, not only a line feed.
+const LINE_TERMINATOR = /[\n\r\u2028\u2029]/g;
 
 /**
- * The first line start followed by optional white space (blank lines
- * included), "##", white space and the title exactly as written, or null
+ * The first line start (after any line terminator) followed by optional
+ * white space (blank lines included), "##", white space and the title exactly as written, or null
  * when there is none. A scan that looks at each character a bounded number
  * of times, so a body of many blank lines costs no more than its length.
  */
@@ -16,9 +18,9 @@ export function findSectionHeading(body: string, title: string): number | null {
     const marks = afterWhiteSpace(body, lineStart);
     if (body.startsWith('##', marks) && titleFollows(body, marks + 2, title)) return lineStart;
     // Every line start up to `marks` skips to the same marks, so the next one to try is past them.
-    const lineEnd = body.indexOf('\n', marks);
-    if (lineEnd < 0) return null;
-    lineStart = lineEnd + 1;
+    LINE_TERMINATOR.lastIndex = marks;
+    if (LINE_TERMINATOR.exec(body) === null) return null;
+    lineStart = LINE_TERMINATOR.lastIndex;
   }
 }
 
