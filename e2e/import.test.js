@@ -41,8 +41,8 @@ async function writeFiles(folder) {
   const files = {
     // Long enough that the keys below are typed while the files are read.
     'first.txt': 'The first file, a long one.\n'.repeat(1_000_000),
-    // A heading line of two million characters, nearly all spaces, then 100,000 link openers.
-    'crafted.md': `# Crafted${' '.repeat(2_000_000)}x\n${'[x]('.repeat(100_000)}`,
+    // A heading line of 1,500,000 characters, nearly all spaces, then 100,000 link openers.
+    'crafted.md': `# Crafted${' '.repeat(1_500_000)}x\n${'[x]('.repeat(100_000)}`,
     'bomb.docx': bombDocx(),
     'last.md': '# Last\n\nThe [last](x.html) file.',
   };
@@ -93,7 +93,11 @@ test('a hostile import keeps the page answering, refuses the crafted .docx by na
     );
     assert.equal(await query(app, 'SELECT title FROM scripts WHERE deleted_at IS NULL AND title IN (\'first\', \'crafted\', \'last\', \'bomb\') ORDER BY title'), 'crafted\nfirst\nlast\n');
     assert.equal(await query(app, "SELECT body FROM scripts WHERE title = 'last'"), '## Last\n\nThe last file.\n');
-    assert.match(await query(app, "SELECT substr(body, 1, 12) FROM scripts WHERE title = 'crafted'"), /^## Crafted\n/);
+    // The heading keeps its inner spaces; the unclosed openers stay as they were.
+    assert.equal(
+      await query(app, "SELECT substr(body, 1, 10) || '|' || length(body) || '|' || substr(body, -8) FROM scripts WHERE title = 'crafted'"),
+      `## Crafted|${'## Crafted'.length + 1_500_000 + 'x\n'.length + 400_000}|[x]([x](\n`,
+    );
   } finally {
     await app.quit();
     await profile.dispose();

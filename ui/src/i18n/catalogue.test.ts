@@ -38,7 +38,7 @@ const EXPECTED_KEYS: Record<string, string> = {
     'title useDefaults override fontFamily fontSize lineHeight marginPct speedWpm mode font.system font.serif ' +
     'font.mono font.opendyslexic modes.steady modes.timed modes.manual modes.voice',
   import:
-    'pasteTitle pasteHint imported_one imported_other errors.tooLarge errors.unsupported errors.unreadable ' +
+    'pasteTitle pasteHint imported_one imported_other errors.tooLarge errors.unsupported errors.unreadable errors.tooMuchContent errors.tooSlow ' +
     'exported_one exported_other exportFailed',
   settings: 'title language languageAuto theme dark light defaults about shortcuts',
   about: 'title version madeBy website check checking upToDate available install installing offline privacy',
