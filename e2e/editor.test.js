@@ -189,14 +189,14 @@ test('a locked library shows the failure, keeps the text and saves it once the l
   });
 });
 
-test("the language menu's automatic entry follows the typed text", TIMEOUT, async () => {
+test("the language menu's automatic entry names the language the typed text is in", TIMEOUT, async () => {
   await withScript(async (_app, driver) => {
     const autoEntry = () => driver.executeScript(`return document.querySelector('select[aria-label="Language"] option').textContent`);
     assert.equal(await autoEntry(), 'Auto (English)');
     await focusBodyEnd(driver);
     await chord(driver, [Key.CONTROL], 'a');
     await press(driver, 'Hola a todos, que tal. Esta es la historia de una casa que no tenia puertas y de los que vivian en ella.');
-    await waitFor('the Spanish entry', async () => (await autoEntry()) === 'Auto (Español)');
+    await waitFor('the Spanish entry', async () => (await autoEntry()) === 'Auto (Spanish)');
   });
 });
 

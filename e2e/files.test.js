@@ -110,7 +110,7 @@ test('Export as .txt saves the current script under the typed name, adding the e
     const folder = path.join(app.profile.base, 'saved');
     await mkdir(folder);
 
-    await click(driver, 'Export (Ctrl+E)');
+    await click(driver, 'Export (Ctrl + E)');
     await (await button(driver, 'Export as .txt')).click();
     await answerSaveChooser(app.profile, path.join(folder, 'talk'));
     await waitForToast(driver, 'Exported 1 script.');

@@ -25,12 +25,12 @@ const EXPECTED_KEYS: Record<string, string> = {
   app: 'name',
   common: 'cancel save close delete rename create restore',
   library:
-    'search scripts newScript newFolder all unfiled folders tags trash emptyTrash emptyTrashConfirm_one emptyTrashConfirm_other ' +
+    'navigation search scripts newScript newFolder all unfiled folders tags trash emptyTrash emptyTrashConfirm_one emptyTrashConfirm_other ' +
     'deleteForeverConfirm deleteForever noScripts noResults untitled folderName deleteFolderConfirm duplicate ' +
     'copySuffix moveToTrash movedToTrash import pasteNew exportAll dropHere',
   editor:
     'titlePlaceholder placeholder edit split preview saving saved saveError words_one words_other readTime start ' +
-    'pauseMark folder noFolder addTag language languageAuto sections export exportTxt exportMd pasteTruncated ' +
+    'pauseMark noteMark folder noFolder addTag language languageAuto sections export exportTxt exportMd pasteTruncated ' +
     'trashed nothingSelected overlay overlayHint',
   versions:
     'title saved empty restore restored reason.auto reason.manual reason.close reason.before-restore reason.initial',
@@ -61,10 +61,12 @@ const EXPECTED_KEYS: Record<string, string> = {
   overlay: 'title controls lines opacity clickThrough clickThroughOn close failed closeFirst clickThroughUnavailable',
   voice:
     'title microphone defaultMic sensitivity sensitivityHint noiseSuppression noiseSuppressionHint testMic ' +
-    'stopTest meterLabel meterHint micFailed desktopOnly unavailable pressPlay state.following state.silent state.lost',
+    'stopTest meterLabel meterHint micFailed reasons.noMicrophone reasons.microphoneStopped desktopOnly unavailable pressPlay state.following state.silent state.lost',
   onboarding:
     'title step skip back next langTitle langLine langHint micTitle micHint micPrivacy sampleTitle sampleHint openSample',
   crash: 'banner view discard copy send title explain settingTitle setting settingHint',
+  keys: 'Ctrl Alt Shift Space Enter Escape Tab Backspace Delete Insert Home End PageUp PageDown',
+  languages: 'en es inText.en inText.es',
 };
 
 const expectedKeys = Object.entries(EXPECTED_KEYS)

@@ -21,6 +21,7 @@ export const en = {
     restore: 'Restore',
   },
   library: {
+    navigation: 'Library',
     search: 'Search scripts',
     scripts: 'Scripts',
     newScript: 'New script',
@@ -72,6 +73,7 @@ export const en = {
     readTime: '≈ {{time}} at {{wpm}} wpm',
     start: 'Start',
     pauseMark: 'PAUSE',
+    noteMark: 'Note',
     folder: 'Folder',
     noFolder: 'No folder',
     addTag: 'Add tag…',
@@ -303,6 +305,10 @@ export const en = {
     meterLabel: 'Microphone level',
     meterHint: 'Speak normally: the bar should pass the white mark. Nothing is recorded.',
     micFailed: "The microphone couldn't start: {{reason}}",
+    reasons: {
+      noMicrophone: 'no microphone found',
+      microphoneStopped: 'the microphone stopped',
+    },
     desktopOnly: 'Voice-follow works in the desktop app. Using Steady for now.',
     unavailable: "Voice-follow isn't available ({{reason}}). Using Steady for now.",
     pressPlay: 'Press {{combo}} and start reading. The text follows your voice.',
@@ -344,6 +350,29 @@ export const en = {
     setting: 'Save crash reports so I can choose to send them',
     settingHint:
       "Off by default. Reports stay on this computer and hold only the app version and the error, never your scripts or audio. You see each one before it's sent.",
+  },
+  // Key names as the keyboard's own caps print them, in shortcut tables and tooltips.
+  keys: {
+    Ctrl: 'Ctrl',
+    Alt: 'Alt',
+    Shift: 'Shift',
+    Space: 'Space',
+    Enter: 'Enter',
+    Escape: 'Esc',
+    Tab: 'Tab',
+    Backspace: 'Backspace',
+    Delete: 'Delete',
+    Insert: 'Insert',
+    Home: 'Home',
+    End: 'End',
+    PageUp: 'Page Up',
+    PageDown: 'Page Down',
+  },
+  // A script's language, as a menu entry and inside a sentence.
+  languages: {
+    en: 'English',
+    es: 'Spanish',
+    inText: { en: 'English', es: 'Spanish' },
   },
 };
 

@@ -20,6 +20,7 @@ export const es: Catalogue = {
     restore: 'Restaurar',
   },
   library: {
+    navigation: 'Biblioteca',
     search: 'Buscar guiones',
     scripts: 'Guiones',
     newScript: 'Nuevo guion',
@@ -69,6 +70,7 @@ export const es: Catalogue = {
     readTime: '≈ {{time}} a {{wpm}} ppm',
     start: 'Empezar',
     pauseMark: 'PAUSA',
+    noteMark: 'Nota',
     folder: 'Carpeta',
     noFolder: 'Sin carpeta',
     addTag: 'Añadir etiqueta…',
@@ -300,6 +302,10 @@ export const es: Catalogue = {
     meterLabel: 'Nivel del micrófono',
     meterHint: 'Habla con normalidad: la barra debe pasar la marca blanca. No se graba nada.',
     micFailed: 'No se pudo iniciar el micrófono: {{reason}}',
+    reasons: {
+      noMicrophone: 'no se encontró ningún micrófono',
+      microphoneStopped: 'el micrófono se detuvo',
+    },
     desktopOnly: 'Sigue tu voz funciona en la app de escritorio. Por ahora se usa Constante.',
     unavailable: 'Sigue tu voz no está disponible ({{reason}}). Por ahora se usa Constante.',
     pressPlay: 'Pulsa {{combo}} y empieza a leer. El texto sigue tu voz.',
@@ -340,6 +346,27 @@ export const es: Catalogue = {
     setting: 'Guardar los informes de error para poder decidir si los envío',
     settingHint:
       'Desactivado por defecto. Los informes se quedan en este ordenador y solo contienen la versión de la app y el error, nunca tus guiones ni tu audio. Ves cada uno antes de que se envíe.',
+  },
+  keys: {
+    Ctrl: 'Ctrl',
+    Alt: 'Alt',
+    Shift: 'Mayús',
+    Space: 'Espacio',
+    Enter: 'Intro',
+    Escape: 'Esc',
+    Tab: 'Tab',
+    Backspace: 'Retroceso',
+    Delete: 'Supr',
+    Insert: 'Insert',
+    Home: 'Inicio',
+    End: 'Fin',
+    PageUp: 'Re Pág',
+    PageDown: 'Av Pág',
+  },
+  languages: {
+    en: 'Inglés',
+    es: 'Español',
+    inText: { en: 'inglés', es: 'español' },
   },
 };
 

@@ -1,4 +1,6 @@
-import { describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it } from 'vitest';
+
+import { switchLanguage } from '../i18n';
 import {
   GLOBAL_KEYMAP_DEFAULTS,
   KEYMAP_DEFAULTS,
@@ -46,19 +48,26 @@ describe('comboFromKeyEvent', () => {
 });
 
 describe('comboDisplay and comboAccelerator', () => {
+  afterEach(() => switchLanguage('en'));
+
   it.each([
-    ['Ctrl+Alt+ArrowUp', 'Ctrl + Alt + ↑', 'CommandOrControl+Alt+ArrowUp'],
-    ['Escape', 'Esc', 'Escape'],
-    ['Ctrl+Shift+PageDown', 'Ctrl + Shift + Page Down', 'CommandOrControl+Shift+PageDown'],
-    ['Ctrl+Alt+Space', 'Ctrl + Alt + Space', 'CommandOrControl+Alt+Space'],
-    ['Alt+ArrowLeft', 'Alt + ←', 'Alt+ArrowLeft'],
-    ['PageUp', 'Page Up', 'PageUp'],
-    ['Ctrl+,', 'Ctrl + ,', 'CommandOrControl+,'],
-    ['Shift++', 'Shift + +', 'Shift++'],
-    ['+', '+', '+'],
-    ['Ctrl', 'Ctrl', 'CommandOrControl'],
-  ])('%s', (combo, display, accelerator) => {
-    expect(comboDisplay(combo)).toBe(display);
+    ['Ctrl+Alt+ArrowUp', 'Ctrl + Alt + ↑', 'Ctrl + Alt + ↑', 'CommandOrControl+Alt+ArrowUp'],
+    ['Escape', 'Esc', 'Esc', 'Escape'],
+    ['Ctrl+Shift+PageDown', 'Ctrl + Shift + Page Down', 'Ctrl + Mayús + Av Pág', 'CommandOrControl+Shift+PageDown'],
+    ['Ctrl+Alt+Space', 'Ctrl + Alt + Space', 'Ctrl + Alt + Espacio', 'CommandOrControl+Alt+Space'],
+    ['Alt+ArrowLeft', 'Alt + ←', 'Alt + ←', 'Alt+ArrowLeft'],
+    ['PageUp', 'Page Up', 'Re Pág', 'PageUp'],
+    ['Ctrl+Delete', 'Ctrl + Delete', 'Ctrl + Supr', 'CommandOrControl+Delete'],
+    ['Ctrl+Enter', 'Ctrl + Enter', 'Ctrl + Intro', 'CommandOrControl+Enter'],
+    ['Ctrl+,', 'Ctrl + ,', 'Ctrl + ,', 'CommandOrControl+,'],
+    ['Shift++', 'Shift + +', 'Mayús + +', 'Shift++'],
+    ['+', '+', '+', '+'],
+    ['Ctrl', 'Ctrl', 'Ctrl', 'CommandOrControl'],
+    ['F7', 'F7', 'F7', 'F7'],
+  ])('%s', async (combo, english, spanish, accelerator) => {
+    expect(comboDisplay(combo)).toBe(english);
+    await switchLanguage('es');
+    expect(comboDisplay(combo)).toBe(spanish);
     expect(comboAccelerator(combo)).toBe(accelerator);
   });
 });

@@ -4,6 +4,7 @@
  * A combo is the held modifiers in the order Ctrl, Alt, Shift followed by
  * the key's name, joined by "+": ‹Ctrl+Alt+ArrowUp›, ‹Ctrl+,›, ‹Space›.
  */
+import { t } from '../i18n';
 
 /** Actions of the in-window keymap, in matching order. */
 export const PROMPTER_ACTIONS = [
@@ -119,19 +120,40 @@ export function comboParts(combo: string): string[] {
   return combo.split('+');
 }
 
-const DISPLAY_NAMES: Readonly<Record<string, string>> = {
+// Keys drawn as their symbol in every language.
+const KEY_SYMBOLS: Readonly<Record<string, string>> = {
   ArrowUp: '↑',
   ArrowDown: '↓',
   ArrowLeft: '←',
   ArrowRight: '→',
-  Escape: 'Esc',
-  PageUp: 'Page Up',
-  PageDown: 'Page Down',
 };
 
+const NAMED_KEYS = [
+  'Ctrl',
+  'Alt',
+  'Shift',
+  'Space',
+  'Enter',
+  'Escape',
+  'Tab',
+  'Backspace',
+  'Delete',
+  'Insert',
+  'Home',
+  'End',
+  'PageUp',
+  'PageDown',
+] as const;
+type NamedKey = (typeof NAMED_KEYS)[number];
+
+function isNamedKey(part: string): part is NamedKey {
+  return (NAMED_KEYS as readonly string[]).includes(part);
+}
+
+/** A combo as a person reads it, its key names in the interface's language: ‹Ctrl + Av Pág›. */
 export function comboDisplay(combo: string): string {
   return comboParts(combo)
-    .map((part) => DISPLAY_NAMES[part] ?? part)
+    .map((part) => KEY_SYMBOLS[part] ?? (isNamedKey(part) ? t(`keys.${part}`) : part))
     .join(' + ');
 }
 

@@ -7,7 +7,7 @@ import { PREVIEW_CHARS_PER_FRAME, PREVIEW_LINES_PER_PIECE, PREVIEW_PIECES_PER_GR
 afterEach(cleanup);
 
 const preview = (body: string, pauseLabel = 'PAUSE') =>
-  render(<ScriptPreview blocks={parseScript(body)} pauseLabel={pauseLabel} />).container.firstElementChild as HTMLElement;
+  render(<ScriptPreview blocks={parseScript(body)} pauseLabel={pauseLabel} noteLabel="Note" />).container.firstElementChild as HTMLElement;
 
 /** The headings and paragraph pieces drawn, through their groups. */
 const drawnBlocks = (root: Element) => [...root.querySelectorAll(':scope > .preview-group > *')];
@@ -28,9 +28,9 @@ describe('ScriptPreview', () => {
     const paragraph = root.querySelector('p')!;
     expect(paragraph.innerHTML).toBe(
       'Say <strong class="mk-em">this</strong> <span class="mk-pause">PAUSA</span> now<br>then ' +
-        '<span class="mk-note" role="note" aria-label="note">smile</span>',
+        '<span class="mk-note" role="note" aria-label="Note">smile</span>',
     );
-    expect(screen.getByRole('note', { name: 'note' }).textContent).toBe('smile');
+    expect(screen.getByRole('note', { name: 'Note' }).textContent).toBe('smile');
   });
 
   it('shows markup-looking and HTML-looking text literally', () => {
@@ -51,8 +51,8 @@ describe('ScriptPreview', () => {
     ['a heading title', '## Intro\nHi', '## Intro 2\nHi', 'PAUSE', 'Intro 2|Hi'],
     ['the pause label', 'Wait [PAUSE]', 'Wait [PAUSE]', 'PAUSA', 'Wait PAUSA'],
   ])('redraws a block after a change of %s', (_, before, after, pauseLabel, shown) => {
-    const { container, rerender } = render(<ScriptPreview blocks={parseScript(before)} pauseLabel="PAUSE" />);
-    rerender(<ScriptPreview blocks={parseScript(after)} pauseLabel={pauseLabel} />);
+    const { container, rerender } = render(<ScriptPreview blocks={parseScript(before)} pauseLabel="PAUSE" noteLabel="Note" />);
+    rerender(<ScriptPreview blocks={parseScript(after)} pauseLabel={pauseLabel} noteLabel="Note" />);
     const root = container.firstElementChild as HTMLElement;
     expect(drawnBlocks(root).map((el) => el.textContent).join('|')).toBe(shown);
   });
@@ -68,27 +68,27 @@ describe('ScriptPreview', () => {
   it('draws a preview of many blocks a share per frame, then follows every later change at once', async () => {
     const total = perShare * 2 + 10;
     const body = paragraphs(total);
-    const { container, rerender } = render(<ScriptPreview blocks={parseScript(body)} pauseLabel="PAUSE" />);
+    const { container, rerender } = render(<ScriptPreview blocks={parseScript(body)} pauseLabel="PAUSE" noteLabel="Note" />);
     const root = () => container.firstElementChild as HTMLElement;
     expect(drawnBlocks(root())).toHaveLength(perShare);
     await frames(3);
     expect(drawnBlocks(root())).toHaveLength(total);
     expect(drawnBlocks(root()).at(-1)!.textContent).toMatch(new RegExp(`x${total}\\.$`));
-    rerender(<ScriptPreview blocks={parseScript(`${body}\n\nOne more.`)} pauseLabel="PAUSE" />);
+    rerender(<ScriptPreview blocks={parseScript(`${body}\n\nOne more.`)} pauseLabel="PAUSE" noteLabel="Note" />);
     expect(drawnBlocks(root()).at(-1)!.textContent).toBe('One more.');
   });
 
   it('shares out a long preview whose blocks arrive after an empty first draw', async () => {
-    const { container, rerender } = render(<ScriptPreview blocks={[]} pauseLabel="PAUSE" />);
+    const { container, rerender } = render(<ScriptPreview blocks={[]} pauseLabel="PAUSE" noteLabel="Note" />);
     const root = () => container.firstElementChild as HTMLElement;
-    rerender(<ScriptPreview blocks={parseScript(paragraphs(perShare * 2))} pauseLabel="PAUSE" />);
+    rerender(<ScriptPreview blocks={parseScript(paragraphs(perShare * 2))} pauseLabel="PAUSE" noteLabel="Note" />);
     expect(drawnBlocks(root())).toHaveLength(perShare);
     await frames(3);
     expect(drawnBlocks(root())).toHaveLength(perShare * 2);
   });
 
   it('shares out a few long paragraphs by their length, not their number (a page of a PDF each)', async () => {
-    const { container } = render(<ScriptPreview blocks={parseScript(paragraphs(10, PREVIEW_CHARS_PER_FRAME / 4))} pauseLabel="PAUSE" />);
+    const { container } = render(<ScriptPreview blocks={parseScript(paragraphs(10, PREVIEW_CHARS_PER_FRAME / 4))} pauseLabel="PAUSE" noteLabel="Note" />);
     const root = () => container.firstElementChild as HTMLElement;
     expect(drawnBlocks(root())).toHaveLength(4);
     await frames(4);
@@ -115,7 +115,7 @@ describe('ScriptPreview', () => {
   it('draws a paragraph of many lines as pieces that each start a line, shared out over frames', async () => {
     // Lines of about ten characters: the paragraph is twice a frame's share.
     const lines = Array.from({ length: PREVIEW_CHARS_PER_FRAME / 5 }, (_, at) => `Line **${at + 1}**`);
-    const { container, rerender } = render(<ScriptPreview blocks={parseScript(lines.join('\n'))} pauseLabel="PAUSE" />);
+    const { container, rerender } = render(<ScriptPreview blocks={parseScript(lines.join('\n'))} pauseLabel="PAUSE" noteLabel="Note" />);
     const pieces = () => [...container.querySelectorAll('p')];
     const count = lines.length / PREVIEW_LINES_PER_PIECE;
     expect(pieces().length).toBeLessThan(count);
@@ -124,7 +124,7 @@ describe('ScriptPreview', () => {
     expect(pieces().map((piece) => piece.querySelectorAll('br').length)).toEqual(Array(count).fill(PREVIEW_LINES_PER_PIECE - 1));
     expect(pieces().map((piece) => piece.textContent).join('')).toBe(lines.join('').replaceAll('**', ''));
     expect(pieces().filter((piece) => piece.classList.contains('preview-paragraph--continues'))).toHaveLength(count - 1);
-    rerender(<ScriptPreview blocks={parseScript([...lines, 'One more'].join('\n'))} pauseLabel="PAUSE" />);
+    rerender(<ScriptPreview blocks={parseScript([...lines, 'One more'].join('\n'))} pauseLabel="PAUSE" noteLabel="Note" />);
     expect(pieces()).toHaveLength(count + 1);
     expect(pieces().at(-1)!.textContent).toBe('One more');
   });

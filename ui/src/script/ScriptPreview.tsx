@@ -6,6 +6,8 @@ export interface ScriptPreviewProps {
   blocks: readonly ScriptBlock[];
   /** The interface language's word for a pause marker. */
   pauseLabel: string;
+  /** The accessible name of a note. */
+  noteLabel: string;
 }
 
 /**
@@ -37,7 +39,7 @@ export const PREVIEW_PIECES_PER_GROUP = 32;
  * a share per frame, so opening a long script never stops the window for all
  * of it at once.
  */
-export const ScriptPreview = memo(function ScriptPreview({ blocks, pauseLabel }: ScriptPreviewProps) {
+export const ScriptPreview = memo(function ScriptPreview({ blocks, pauseLabel, noteLabel }: ScriptPreviewProps) {
   const pieces = useMemo(() => previewPieces(blocks), [blocks]);
   const drawn = useDrawnCount(pieces);
   return (
@@ -45,7 +47,7 @@ export const ScriptPreview = memo(function ScriptPreview({ blocks, pauseLabel }:
       {groupsOf(pieces.slice(0, drawn)).map((group, at) => (
         <div key={at} className="preview-group" style={{ '--preview-group-height': `${estimatedHeightRem(group)}rem` } as CSSProperties}>
           {group.map((piece) => (
-            <PreviewBlock key={piece.key} block={piece.block} continues={piece.continues} pauseLabel={pauseLabel} />
+            <PreviewBlock key={piece.key} block={piece.block} continues={piece.continues} pauseLabel={pauseLabel} noteLabel={noteLabel} />
           ))}
         </div>
       ))}
@@ -152,9 +154,10 @@ interface PreviewBlockProps {
   block: ScriptBlock;
   continues: boolean;
   pauseLabel: string;
+  noteLabel: string;
 }
 
-const PreviewBlock = memo(function PreviewBlock({ block, continues, pauseLabel }: PreviewBlockProps) {
+const PreviewBlock = memo(function PreviewBlock({ block, continues, pauseLabel, noteLabel }: PreviewBlockProps) {
   return block.type === 'heading' ? (
     <h3 id={`preview-${block.id}`} className="preview-heading">
       {block.text}
@@ -162,17 +165,17 @@ const PreviewBlock = memo(function PreviewBlock({ block, continues, pauseLabel }
   ) : (
     <p className={continues ? 'preview-paragraph preview-paragraph--continues' : 'preview-paragraph'}>
       {block.inlines.map((inline, at) => (
-        <Fragment key={at}>{renderInline(inline, pauseLabel)}</Fragment>
+        <Fragment key={at}>{renderInline(inline, pauseLabel, noteLabel)}</Fragment>
       ))}
     </p>
   );
 }, samePreviewBlock);
 
 function samePreviewBlock(before: PreviewBlockProps, after: PreviewBlockProps): boolean {
-  return before.pauseLabel === after.pauseLabel && before.continues === after.continues && sameBlock(before.block, after.block);
+  return before.pauseLabel === after.pauseLabel && before.noteLabel === after.noteLabel && before.continues === after.continues && sameBlock(before.block, after.block);
 }
 
-function renderInline(inline: Inline, pauseLabel: string): ReactNode {
+function renderInline(inline: Inline, pauseLabel: string, noteLabel: string): ReactNode {
   switch (inline.t) {
     case 'text':
       return inline.v;
@@ -182,7 +185,7 @@ function renderInline(inline: Inline, pauseLabel: string): ReactNode {
       return <span className="mk-pause">{pauseLabel}</span>;
     case 'note':
       return (
-        <span className="mk-note" role="note" aria-label="note">
+        <span className="mk-note" role="note" aria-label={noteLabel}>
           {inline.v}
         </span>
       );

@@ -3,6 +3,7 @@ import './DialogFrame.css';
 import { X } from 'lucide-react';
 import { useEffect, useId, useLayoutEffect, useRef, type KeyboardEvent, type ReactNode } from 'react';
 
+import { useTranslation } from '../../i18n';
 import { initialFocus, tabStops } from './initialFocus';
 
 /** Widths by what the dialog shows; everything else is `standard`. */
@@ -25,6 +26,7 @@ export interface DialogFrameProps {
  * closes; Tab stays inside.
  */
 export function DialogFrame({ title, width = 'standard', onClose, footer, children, className }: DialogFrameProps) {
+  const { t } = useTranslation();
   const titleId = useId();
   const panel = useRef<HTMLDivElement>(null);
 
@@ -82,7 +84,7 @@ export function DialogFrame({ title, width = 'standard', onClose, footer, childr
           <h2 id={titleId} className="dialog__title">
             {title}
           </h2>
-          <button type="button" className="btn btn--ghost btn--icon" aria-label="Close" title="Close" data-dialog-close onClick={onClose}>
+          <button type="button" className="btn btn--ghost btn--icon" aria-label={t('common.close')} title={t('common.close')} data-dialog-close onClick={onClose}>
             <X size={18} aria-hidden />
           </button>
         </header>

@@ -45,7 +45,7 @@ export function EditorBody({ view, currentBody, readOnly, blocks, fieldRef, prev
       )}
       {view !== 'edit' && (
         <div ref={previewRef} className="editor-body__preview selectable" aria-label={t('editor.preview')} role="region">
-          <ScriptPreview blocks={blocks} pauseLabel={t('editor.pauseMark')} />
+          <ScriptPreview blocks={blocks} pauseLabel={t('editor.pauseMark')} noteLabel={t('editor.noteMark')} />
         </div>
       )}
     </div>

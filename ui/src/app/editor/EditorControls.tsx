@@ -3,6 +3,7 @@ import { memo } from 'react';
 
 import type { ScriptLanguage } from '../../db';
 import { useTranslation } from '../../i18n';
+import { comboDisplay } from '../../prompter/keymap';
 import { appStore, type DialogId } from '../appStore';
 import { canOpenDialog } from '../dialogs/dialogRegistry';
 import { duplicateScript, trashScript } from '../library/libraryActions';
@@ -34,7 +35,7 @@ function openDialog(id: DialogId): void {
 export const EditorControls = memo(function EditorControls(props: EditorControlsProps) {
   const { scriptId, trashed } = props;
   const { t } = useTranslation();
-  const label = (name: string, keys: string) => `${name} (${keys})`;
+  const label = (name: string, combo: string) => `${name} (${comboDisplay(combo)})`;
 
   return (
     <div className="editor-controls">
@@ -50,48 +51,50 @@ export const EditorControls = memo(function EditorControls(props: EditorControls
       {/* The view switch and the script's actions wrap to the next line together. */}
       <div className="editor-controls__actions">
         <ViewSwitch />
-        <button
-          type="button"
-          className="btn btn--ghost btn--icon"
-          aria-label={label(t('versions.title'), 'Ctrl+H')}
-          title={label(t('versions.title'), 'Ctrl+H')}
-          disabled={trashed}
-          onClick={() => openDialog('versions')}
-        >
-          <History size={18} aria-hidden />
-        </button>
-        <button
-          type="button"
-          className="btn btn--ghost btn--icon"
-          aria-label={label(t('presets.title'), 'Ctrl+P')}
-          title={label(t('presets.title'), 'Ctrl+P')}
-          disabled={trashed}
-          onClick={() => openDialog('presets')}
-        >
-          <SlidersHorizontal size={18} aria-hidden />
-        </button>
-        <button
-          type="button"
-          className="btn btn--ghost btn--icon"
-          aria-label={label(t('library.duplicate'), 'Ctrl+D')}
-          title={label(t('library.duplicate'), 'Ctrl+D')}
-          disabled={trashed}
-          onClick={() => void duplicateScript()}
-        >
-          <Copy size={18} aria-hidden />
-        </button>
-        <ExportMenu scriptId={scriptId} />
-        {!trashed && (
+        <div className="editor-controls__buttons">
           <button
             type="button"
             className="btn btn--ghost btn--icon"
-            aria-label={label(t('library.moveToTrash'), 'Ctrl+Delete')}
-            title={label(t('library.moveToTrash'), 'Ctrl+Delete')}
-            onClick={() => void trashScript(scriptId)}
+            aria-label={label(t('versions.title'), 'Ctrl+H')}
+            title={label(t('versions.title'), 'Ctrl+H')}
+            disabled={trashed}
+            onClick={() => openDialog('versions')}
           >
-            <Trash2 size={18} aria-hidden />
+            <History size={18} aria-hidden />
           </button>
-        )}
+          <button
+            type="button"
+            className="btn btn--ghost btn--icon"
+            aria-label={label(t('presets.title'), 'Ctrl+P')}
+            title={label(t('presets.title'), 'Ctrl+P')}
+            disabled={trashed}
+            onClick={() => openDialog('presets')}
+          >
+            <SlidersHorizontal size={18} aria-hidden />
+          </button>
+          <button
+            type="button"
+            className="btn btn--ghost btn--icon"
+            aria-label={label(t('library.duplicate'), 'Ctrl+D')}
+            title={label(t('library.duplicate'), 'Ctrl+D')}
+            disabled={trashed}
+            onClick={() => void duplicateScript()}
+          >
+            <Copy size={18} aria-hidden />
+          </button>
+          <ExportMenu scriptId={scriptId} />
+          {!trashed && (
+            <button
+              type="button"
+              className="btn btn--ghost btn--icon"
+              aria-label={label(t('library.moveToTrash'), 'Ctrl+Delete')}
+              title={label(t('library.moveToTrash'), 'Ctrl+Delete')}
+              onClick={() => void trashScript(scriptId)}
+            >
+              <Trash2 size={18} aria-hidden />
+            </button>
+          )}
+        </div>
       </div>
     </div>
   );

@@ -2,6 +2,7 @@ import { MonitorPlay, Play } from 'lucide-react';
 import { memo, useEffect, useRef } from 'react';
 
 import { useTranslation } from '../../i18n';
+import { comboDisplay } from '../../prompter/keymap';
 import { appStore } from '../appStore';
 import { openOverlay, startPrompter } from '../commands/prompterCommands';
 
@@ -34,9 +35,14 @@ export const EditorHeader = memo(function EditorHeader({ initialTitle, readOnly,
         aria-label={t('editor.titlePlaceholder')}
         placeholder={t('editor.titlePlaceholder')}
         defaultValue={initialTitle}
+        title={initialTitle}
         readOnly={readOnly}
         spellCheck
-        onChange={(event) => onTitle(event.currentTarget.value)}
+        onChange={(event) => {
+          // The tooltip shows a title too long for the field; kept by hand, as the field is not redrawn per key.
+          event.currentTarget.title = event.currentTarget.value;
+          onTitle(event.currentTarget.value);
+        }}
         onKeyDown={(event) => {
           if (event.key !== 'Enter' || event.ctrlKey || event.altKey || event.shiftKey) return;
           event.preventDefault();
@@ -46,17 +52,17 @@ export const EditorHeader = memo(function EditorHeader({ initialTitle, readOnly,
       <button
         type="button"
         className="btn btn--secondary"
-        title={`${t('editor.overlayHint')} (Ctrl+Shift+Enter)`}
+        title={`${t('editor.overlayHint')} (${comboDisplay('Ctrl+Shift+Enter')})`}
         disabled={readOnly}
         onClick={() => void openOverlay()}
       >
         <MonitorPlay size={16} aria-hidden />
-        {t('editor.overlay')}
+        <span className="editor-header__optional-label">{t('editor.overlay')}</span>
       </button>
       <button
         type="button"
         className="btn btn--primary btn--large"
-        title="Ctrl+Enter"
+        title={comboDisplay('Ctrl+Enter')}
         disabled={readOnly}
         onClick={() => void startPrompter()}
       >

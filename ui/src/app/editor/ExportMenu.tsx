@@ -3,6 +3,7 @@ import { useState } from 'react';
 
 import { exportScript, type ExportExtension } from '../../export';
 import { useTranslation } from '../../i18n';
+import { comboDisplay } from '../../prompter/keymap';
 import { appStore } from '../appStore';
 
 /** The Export button and its two formats; the menu closes when the pointer leaves it. */
@@ -21,8 +22,8 @@ export function ExportMenu({ scriptId }: { scriptId: string }) {
       <button
         type="button"
         className="btn btn--ghost btn--icon"
-        aria-label={`${t('editor.export')} (Ctrl+E)`}
-        title={`${t('editor.export')} (Ctrl+E)`}
+        aria-label={`${t('editor.export')} (${comboDisplay('Ctrl+E')})`}
+        title={`${t('editor.export')} (${comboDisplay('Ctrl+E')})`}
         aria-haspopup="menu"
         aria-expanded={open}
         onClick={() => setOpen(!open)}

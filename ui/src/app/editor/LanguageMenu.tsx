@@ -9,9 +9,7 @@ export interface LanguageMenuProps {
   onChange(language: ScriptLanguage | null): void;
 }
 
-// Each language by its own name, whatever the interface speaks.
-const NAMES: Record<ScriptLanguage, string> = { en: 'English', es: 'Español' };
-
+/** The script's language, named in the interface's language: automatic (with what it detects now), English or Spanish. */
 export function LanguageMenu({ language, detected, disabled, onChange }: LanguageMenuProps) {
   const { t } = useTranslation();
   return (
@@ -26,9 +24,9 @@ export function LanguageMenu({ language, detected, disabled, onChange }: Languag
         onChange(value === 'en' || value === 'es' ? value : null);
       }}
     >
-      <option value="">{t('editor.languageAuto', { lang: NAMES[detected] })}</option>
-      <option value="en">{NAMES.en}</option>
-      <option value="es">{NAMES.es}</option>
+      <option value="">{t('editor.languageAuto', { lang: t(`languages.inText.${detected}`) })}</option>
+      <option value="en">{t('languages.en')}</option>
+      <option value="es">{t('languages.es')}</option>
     </select>
   );
 }

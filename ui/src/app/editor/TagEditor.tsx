@@ -64,8 +64,8 @@ export function TagEditor({ scriptId, readOnly }: TagEditorProps) {
   return (
     <div className="tag-editor">
       {tags.map((tag) => (
-        <span key={tag.id} className="tag-chip">
-          {tag.name}
+        <span key={tag.id} className="tag-chip" title={tag.name}>
+          <span className="tag-chip__name">{tag.name}</span>
           {!readOnly && (
             <button
               type="button"

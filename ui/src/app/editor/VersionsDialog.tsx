@@ -76,7 +76,9 @@ export function VersionsDialog() {
           {selected !== null && (
             <div className="versions__detail">
               <div className="versions__head">
-                <h3 className="versions__title">{selected.title}</h3>
+                <h3 className="versions__title" title={selected.title}>
+                  {selected.title}
+                </h3>
                 <button
                   type="button"
                   className="btn btn--primary"

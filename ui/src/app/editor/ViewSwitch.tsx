@@ -1,4 +1,5 @@
 import { useTranslation } from '../../i18n';
+import { comboDisplay } from '../../prompter/keymap';
 import { appStore, type EditorView } from '../appStore';
 
 const VIEWS: readonly { view: EditorView; label: 'editor.edit' | 'editor.split' | 'editor.preview'; keys: string }[] = [
@@ -19,7 +20,7 @@ export function ViewSwitch() {
           type="button"
           className="btn btn--ghost view-switch__button"
           aria-pressed={view === current}
-          title={keys}
+          title={comboDisplay(keys)}
           onClick={() => appStore.getState().setView(view)}
         >
           {t(label)}

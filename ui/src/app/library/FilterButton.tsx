@@ -18,6 +18,7 @@ export function FilterButton({ filter, icon: Icon, label }: FilterButtonProps) {
       type="button"
       className="filter-row"
       aria-current={current ? 'page' : undefined}
+      title={label}
       onClick={() => appStore.getState().setFilter(filter)}
     >
       <Icon size={16} aria-hidden />

@@ -60,7 +60,9 @@ export const ScriptListItem = memo(function ScriptListItem({
       onKeyDown={(event) => onKeyDown(row.id, event)}
     >
       <div className="script-row__head">
-        <span className="script-row__title">{row.title === '' ? t('library.untitled') : row.title}</span>
+        <span className="script-row__title" title={row.title}>
+          {row.title === '' ? t('library.untitled') : row.title}
+        </span>
         <time className="script-row__time" dateTime={new Date(time).toISOString()}>
           {formatRelativeTime(time, now, i18n.language)}
         </time>

@@ -53,6 +53,6 @@ describe('search field', () => {
     type('abc');
     act(() => appStore.setState({ query: '' }));
     expect(field().value).toBe('');
-    expect(field().placeholder).toBe('Search scripts  (Ctrl+K)');
+    expect(field().placeholder).toBe('Search scripts  (Ctrl + K)');
   });
 });

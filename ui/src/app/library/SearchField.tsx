@@ -2,6 +2,7 @@ import { Search } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
 
 import { useTranslation } from '../../i18n';
+import { comboDisplay } from '../../prompter/keymap';
 import { appStore } from '../appStore';
 
 /** How long typing rests before the search text reloads the list. */
@@ -49,7 +50,7 @@ export function SearchField() {
         className="field search__field"
         type="text"
         role="searchbox"
-        placeholder={`${t('library.search')}  (Ctrl+K)`}
+        placeholder={`${t('library.search')}  (${comboDisplay('Ctrl+K')})`}
         aria-label={t('library.search')}
         value={text}
         spellCheck={false}

@@ -19,7 +19,7 @@ export function Sidebar() {
   const tags = appStore((state) => state.tags);
 
   return (
-    <nav className="sidebar" aria-label="Library">
+    <nav className="sidebar" aria-label={t('library.navigation')}>
       <div className="sidebar__brand">
         <Logo />
         <span>Stelvane Prompter</span>

@@ -9,6 +9,7 @@ import type { Microphone } from '../../shell/contract';
 import { MicLevelMeter } from './MicLevelMeter';
 import { MicTest } from './micTest';
 import { gateFromSensitivity } from './voiceLevel';
+import { micFailureReason } from './failureReason';
 
 export interface VoiceSettingsBlockProps {
   /**
@@ -69,7 +70,7 @@ export function VoiceSettingsBlock({ testable, autoTest = false }: VoiceSettings
           <p className="voice-block__hint">{t('voice.meterHint')}</p>
           {testing && failure !== null && (
             <p className="voice-block__failure" role="alert">
-              {t('voice.micFailed', { reason: failure })}
+              {t('voice.micFailed', { reason: micFailureReason(failure) })}
             </p>
           )}
         </div>
