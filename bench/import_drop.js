@@ -140,7 +140,8 @@ const CRAFTED_MARKDOWN = {
   'image openers': (length) => repeatTo('![x](', length),
 };
 
-const NORMAL_MARKDOWN_LINE = '## Part\n\nBuenos días a todos, gracias por [venir](x.html). Today we talk about the __plan__ for next year.\n\n';
+// ASCII only, so its length in characters is its size in bytes.
+const NORMAL_MARKDOWN_LINE = '## Part\n\nGood morning, thank you for [coming](x.html). Today we talk about the __plan__ for next year.\n\n';
 
 const W = 'http://schemas.openxmlformats.org/wordprocessingml/2006/main';
 const REL = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships';
@@ -177,7 +178,8 @@ function craftedFiles() {
   files['normal 50MB.md'] = repeatTo(NORMAL_MARKDOWN_LINE, TEXT_BYTES - 1024);
   files['spaces 1GB.docx'] = docx(spacesPart(1024 * 1024 * 1024));
   files['spaces 48MB.docx'] = docx(spacesPart(48 * 1024 * 1024));
-  files['paragraphs 200k.docx'] = docx(paragraphsPart(200_000));
+  // 130,000 paragraphs of three elements: just within the bound of elements, the worst accepted.
+  files['paragraphs 130k.docx'] = docx(paragraphsPart(130_000));
   return files;
 }
 
@@ -207,6 +209,13 @@ async function withMemoryPeak(applicationPid, measure) {
   } finally {
     clearInterval(sampler);
   }
+}
+
+/** From the start of the conversion worker to its answer: reading, converting and cleaning the file. */
+function conversionMs(run) {
+  const started = run.happenings.find((happening) => happening.what.startsWith('worker started'));
+  const answered = run.happenings.filter((happening) => happening.what === 'worker answer').at(-1);
+  return started && answered ? answered.at - started.at : Number.NaN;
 }
 
 const megabytes = (bytes) => (bytes / 1024 / 1024).toFixed(1);
@@ -240,19 +249,22 @@ try {
     report(`${PDF_PAGES}-page .pdf, ${run}`, await app.driver.executeAsyncScript(DROP_AND_MEASURE, 'talk.pdf'));
   for (const run of ['first', 'second'])
     report(`50 MB .txt, ${run}`, await app.driver.executeAsyncScript(DROP_AND_MEASURE, 'talk.txt'));
-  console.log(`crafted Markdown against a normal one (budget: ${CRAFTED_CHARS.toLocaleString('en')} crafted characters in ${CRAFTED_BUDGET_MS} ms)`);
+  console.log(`crafted Markdown against a normal one (budget: ${CRAFTED_BUDGET_MS} ms of conversion for ${CRAFTED_CHARS.toLocaleString('en')} crafted characters, and in proportion)`);
   for (const name of [...Object.keys(CRAFTED_MARKDOWN).flatMap((kind) => [`${kind} 200k.md`, `${kind} 50MB.md`]), 'normal 50MB.md']) {
     const run = await app.driver.executeAsyncScript(DROP_AND_MEASURE, name);
     const bytes = statSync(paths.find((candidate) => path.basename(candidate) === name)).size;
-    const verdict = name.endsWith('200k.md') ? ` (budget ${CRAFTED_BUDGET_MS} ms: ${run.took <= CRAFTED_BUDGET_MS ? 'within' : 'OVER'})` : '';
-    console.log(`  ${name}: ${run.took.toFixed(0)} ms from drop to toast${verdict}, ${(bytes / 1e6 / (run.took / 1000)).toFixed(1)} MB/s, longest frame ${run.longest.toFixed(0)} ms`);
+    const converting = conversionMs(run);
+    const budget = name.startsWith('normal') ? '' : ` (budget ${((CRAFTED_BUDGET_MS * bytes) / CRAFTED_CHARS).toFixed(0)} ms: ${converting <= (CRAFTED_BUDGET_MS * bytes) / CRAFTED_CHARS ? 'within' : 'OVER'})`;
+    console.log(`  ${name}: converted in ${converting.toFixed(0)} ms${budget}, ${(bytes / 1e6 / (converting / 1000)).toFixed(1)} MB/s; ${run.took.toFixed(0)} ms from drop to toast "${run.toast}"`);
+    report(`  ${name}`, run);
   }
   console.log('crafted .docx files: the peak memory of the web process while each is read');
   const applicationPid = app.applicationPid();
-  for (const name of ['spaces 1GB.docx', 'spaces 48MB.docx', 'paragraphs 200k.docx']) {
+  for (const name of ['spaces 1GB.docx', 'spaces 48MB.docx', 'paragraphs 130k.docx']) {
     const before = webProcessMemory(applicationPid);
     const { run, peak } = await withMemoryPeak(applicationPid, () => app.driver.executeAsyncScript(DROP_AND_MEASURE, name));
-    console.log(`  ${name}: ${run.took.toFixed(0)} ms from drop to toast "${run.toast}", longest frame ${run.longest.toFixed(0)} ms, web process ${megabytes(before)} MB before, peak ${megabytes(peak)} MB`);
+    console.log(`  ${name}: converted in ${conversionMs(run).toFixed(0)} ms, ${run.took.toFixed(0)} ms from drop to toast "${run.toast}", web process ${megabytes(before)} MB before, peak ${megabytes(peak)} MB`);
+    report(`  ${name}`, run);
   }
 } finally {
   await app.quit();

@@ -90,9 +90,11 @@ export class SliceCleaner {
   /** Answers whether more text is wanted. */
   push(piece: string): boolean {
     if (this.full) return false;
-    const searchFrom = this.pending.length;
+    // Only the new piece is searched: looking into the joined text would make
+    // the engine copy it whole on every piece that holds no letter or digit.
+    const inPiece = afterLastLetterOrDigit(piece);
+    const split = inPiece > 0 ? this.pending.length + inPiece : 0;
     this.pending += piece;
-    const split = afterLastLetterOrDigit(this.pending, searchFrom);
     if (split > 0) {
       this.keep(cleanAll(this.pending.slice(0, split)));
       this.pending = this.pending.slice(split);
@@ -119,12 +121,12 @@ export class SliceCleaner {
 const LETTER_OR_DIGIT = /[\p{L}\p{N}]/u;
 
 /**
- * The index just after the last letter or digit at or after `from`; 0 when
- * there is none. Only single code units are looked at, so a split never falls
- * inside a surrogate pair.
+ * The index just after the last letter or digit; 0 when there is none. Only
+ * single code units are looked at, so a split never falls inside a surrogate
+ * pair.
  */
-function afterLastLetterOrDigit(text: string, from: number): number {
-  for (let index = text.length - 1; index >= from; index -= 1) {
+function afterLastLetterOrDigit(text: string): number {
+  for (let index = text.length - 1; index >= 0; index -= 1) {
     const unit = text.charCodeAt(index);
     const ascii = unit < 0x80;
     if (ascii ? isAsciiLetterOrDigit(unit) : LETTER_OR_DIGIT.test(text[index])) return index + 1;

@@ -12,12 +12,14 @@ import { ContentBoundError } from './limits';
 const XML_PART = /\.(?:xml|rels)$/i;
 
 /**
- * mammoth holds every element of the XML it reads at once, at about 1.4 kB
- * each (measured: 1.4 million empty paragraphs took 2 GB), so what it is
- * given is bounded by elements as well as bytes: this many keeps it near
- * 1 GB, and is about twice what a 1,000-page document holds.
+ * mammoth holds every element of the XML it reads at once, at about 2 kB
+ * each in the web engine (600,000 elements took the web process 1.2 GB
+ * above where it stood), and reads some 10,000 a second on a busy machine,
+ * so what it is given is bounded by elements as well as bytes: this many
+ * keeps it under 0.8 GB and well within the time budget, and is more than a
+ * 1,000-page document holds.
  */
-export const MAX_WORD_ELEMENTS = 700_000;
+export const MAX_WORD_ELEMENTS = 400_000;
 
 /** The HTML of the document's body: headings, paragraphs, bold, lists, tables and line breaks. */
 export async function docxToHtml(bytes: Uint8Array): Promise<string> {
