@@ -480,3 +480,125 @@ TEST(AlignerNewEvidence, AShortWordPastTwoMissedOnesFollowsThreeWordsReadInARow)
     EXPECT_EQ(aligner.state().pos, c.pos) << c.script << " / " << c.heard;
   }
 }
+
+namespace {
+
+// A talk whose second paragraph (33 words) a reader may skip.
+const auto talk = script(
+    "Good evening and welcome to our spring meeting. "
+    "Our treasurer has prepared the yearly accounts. They show a small surplus for the first time "
+    "in years. Membership grew by a third. Volunteers painted the hall and the roof was finally "
+    "repaired. "
+    "Tonight we will vote on the plan for the harbour wall. Please keep your questions brief. "
+    "After the vote there will be tea in the library.");
+constexpr std::size_t tonight = 41;  // the first token after the skipped paragraph
+
+// A partial growing by one word every `step` ms from `t`; the time of the last one.
+std::uint64_t say_slowly(Aligner& aligner, std::uint64_t t, std::string_view text,
+                         std::uint64_t step) {
+  std::string partial;
+  std::istringstream in{std::string(text)};
+  for (std::string word; in >> word; t += step) {
+    partial += (partial.empty() ? "" : " ") + word;
+    chunk(aligner, t, partial);
+  }
+  return t - step;
+}
+
+}  // namespace
+
+// A skipped paragraph lies beyond the window: once the reader has gone 1.5 s
+// without a move, a run of four words heard in a row that fits one place
+// further on only, and is not all tiny words, finds them there.
+TEST(AlignerSearch, FindsAReaderWhoSkippedAParagraph) {
+  struct Case {
+    std::string heard;  // after "good evening ... meeting", one word every 400 ms
+    std::size_t pos;
+  };
+  const Case cases[] = {
+      {"tonight we will vote on the plan", tonight + 7},
+      {"please keep your questions brief", tonight + 16},
+      {"after the vote there will be tea", tonight + 23},
+      {"tonight we will", 8},                // three words are not enough
+      {"the plan was the hall and the", 8},  // "the hall and the" in a row, but tiny words
+  };
+  for (const auto& c : cases) {
+    auto aligner = make_aligner(talk);
+    const auto read = read_aloud(aligner, 100, "good evening and welcome to our spring meeting");
+    ASSERT_EQ(aligner.state().pos, 8u);
+    const auto last = say_slowly(aligner, read + 400, c.heard, 400);
+    for (std::uint64_t t = last + 100; t <= last + 3000; t += 100) chunk(aligner, t, c.heard);
+    EXPECT_EQ(aligner.state().pos, c.pos) << c.heard;
+  }
+}
+
+// Words of the reader's own that happen to be four of the script's in a row
+// twice further on fit no one place: the reader stays where they were
+// until a longer run tells the places apart.
+TEST(AlignerSearch, ARunFoundInTwoPlacesMovesNothing) {
+  auto aligner = make_aligner(script(
+      "Welcome back everyone. We open the floor. Our thanks go to the volunteers. Tickets sold "
+      "out early. First we looked closely at the autumn fair. The band played late. Then we "
+      "looked closely at the winter market. It rained all day."));
+  const auto read = read_aloud(aligner, 100, "welcome back everyone");
+  const auto last = say_slowly(aligner, read + 400, "we looked closely at", 400);
+  for (std::uint64_t t = last + 100; t <= last + 3000; t += 100) chunk(aligner, t);
+  EXPECT_EQ(aligner.state().pos, 3u);
+  say_slowly(aligner, last + 3100, "we looked closely at the winter", 400);
+  EXPECT_EQ(aligner.state().pos, 36u);  // "winter" tells the two apart
+}
+
+// While lost the prompter scrolls on at the reader's last pace (the default
+// speed before any): the window moves with it, and holds while silent.
+TEST(AlignerSearch, TheWindowMovesWithTheScrollingWhileLost) {
+  auto aligner = make_aligner(talk);
+  read_aloud(aligner, 100, "good evening and welcome to our spring meeting");
+  EXPECT_EQ(aligner.anchor(), 8u);
+  std::uint64_t t = 1000;
+  for (; t <= 5000; t += 100) chunk(aligner, t, "zzz");
+  ASSERT_EQ(aligner.state().reported_state, lost);
+  for (; t <= 13'500; t += 100) chunk(aligner, t, "zzz");  // 8.6 s lost at 140 wpm: 20 words
+  EXPECT_EQ(aligner.anchor(), 28u);
+  EXPECT_EQ(aligner.window().start, 16u);
+  for (; t <= 20'000; t += 100) chunk(aligner, t, "", false, quiet);
+  EXPECT_EQ(aligner.anchor(), 29u);  // 0.7 s more until the silence was heard
+  chunk(aligner, t,
+        "membership grew by");  // behind the scrolled place, still ahead of the reader's
+  EXPECT_EQ(aligner.state().pos, 29u);
+  EXPECT_EQ(aligner.anchor(), 29u);
+}
+
+// With follow_back, a reader who starts one of the last three sentences again
+// is followed back once four words of it are heard from its first (or second)
+// word; otherwise, and with it off, repeats keep the place.
+TEST(AlignerRetake, StartingAnEarlierSentenceAgainTakesThePlaceBackWhenAsked) {
+  const auto words = script(
+      "Welcome back everyone. We open our meeting tonight with good news. Our harbour wall is "
+      "finally finished. The council paid for most of it.");
+  struct Case {
+    std::string heard;
+    std::size_t pos_on;
+  };
+  const Case cases[] = {
+      {"our harbour wall is", 15},       // the sentence being read
+      {"we open our meeting", 7},        // the one before
+      {"open our meeting tonight", 8},   // its first word unheard
+      {"our harbour wall", 17},          // three words are not enough
+      {"our meeting tonight with", 17},  // from the middle of a sentence
+      {"welcome back everyone we", 17},  // three sentences back
+  };
+  for (const auto& c : cases) {
+    for (const bool on : {true, false}) {
+      voice::AlignerConfig config;
+      config.follow_back = on;
+      auto aligner = make_aligner(words, 0, config);
+      const auto t = read_aloud(aligner, 100,
+                                "welcome back everyone we open our meeting tonight with good news "
+                                "our harbour wall is finally finished");
+      chunk(aligner, t, "our harbour wall is finally finished", true);
+      ASSERT_EQ(aligner.state().pos, 17u);
+      read_aloud(aligner, t + 500, c.heard);
+      EXPECT_EQ(aligner.state().pos, on ? c.pos_on : 17u) << c.heard << " on=" << on;
+    }
+  }
+}

@@ -121,6 +121,56 @@ Run run_tool(const std::string& args, const std::string& input) {
   return {status, read_file(base + ".out"), read_file(base + ".err")};
 }
 
+// The samples (full scale 1) and rate of a reading say.sh made: mono 16-bit
+// samples after a plain 44-byte header.
+std::pair<std::uint32_t, std::vector<double>> read_reading(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  if (bytes.size() <= 44) return {0, {}};
+  const auto byte = [&bytes](std::size_t at) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at]));
+  };
+  const std::uint32_t rate = byte(24) | byte(25) << 8 | byte(26) << 16 | byte(27) << 24;
+  std::vector<double> samples;
+  for (std::size_t at = 44; at + 1 < bytes.size(); at += 2) {
+    samples.push_back(static_cast<std::int16_t>(byte(at) | byte(at + 1) << 8) / 32767.0);
+  }
+  return {rate, samples};
+}
+
+// The `words` of a voice_start request for an English text: a sentence starts after a full stop.
+nlohmann::json script_words(const std::string& text) {
+  nlohmann::json words = nlohmann::json::array();
+  std::istringstream split(text);
+  bool sentence_start = true;
+  for (std::string w; split >> w;) {
+    words.push_back({{"text", w}, {"lang", "en"}, {"sentence_start", sentence_start}});
+    sentence_start = w.back() == '.';
+  }
+  return words;
+}
+
+Run replay_reading(const std::filesystem::path& dir, const nlohmann::json& words,
+                   const std::filesystem::path& audio) {
+  const auto words_file = dir / "words.json";
+  std::ofstream(words_file) << words.dump();
+  return run_tool("replay --words '" + words_file.string() + "' --resources '" +
+                      voice_test::resources().string() + "' '" + audio.string() + "'",
+                  "");
+}
+
+// The (time, word) of every voice-update that names a word, from replay's output.
+std::vector<std::pair<int, std::int64_t>> word_updates(const std::string& out) {
+  std::vector<std::pair<int, std::int64_t>> updates;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    const auto event = nlohmann::json::parse(line);
+    if (event["event"] != "voice-update" || event["payload"]["word"].is_null()) continue;
+    updates.emplace_back(event["t"].get<int>(), event["payload"]["word"].get<std::int64_t>());
+  }
+  return updates;
+}
+
 // A 16-bit mono RIFF file of `samples`.
 void write_wav(const std::filesystem::path& file, std::uint32_t rate,
                const std::vector<std::int16_t>& samples) {
@@ -416,21 +466,10 @@ TEST(VoiceToolReplaySlow, FollowsAReadingNextToAFan) {
   const auto clean = dir.path() / "clean.wav";
   const auto spoken = voice_test::say(text, clean);
   ASSERT_FALSE(spoken.empty());
-  std::ifstream in(clean, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), {});
-  ASSERT_GT(bytes.size(), 44u);
-  // say.sh writes mono 16-bit samples after a plain 44-byte header.
-  const auto byte = [&bytes](std::size_t at) {
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at]));
-  };
-  const std::uint32_t rate = byte(24) | byte(25) << 8 | byte(26) << 16 | byte(27) << 24;
-  std::vector<double> speech;
+  const auto [rate, speech] = read_reading(clean);
+  ASSERT_FALSE(speech.empty());
   double speech_power = 0;
-  for (std::size_t at = 44; at + 1 < bytes.size(); at += 2) {
-    const auto s = static_cast<std::int16_t>(byte(at) | byte(at + 1) << 8);
-    speech.push_back(s / 32767.0);
-    speech_power += speech.back() * speech.back();
-  }
+  for (const double s : speech) speech_power += s * s;
   const double speech_rms = std::sqrt(speech_power / static_cast<double>(speech.size()));
   const auto noise = pink_noise(speech.size(), speech_rms * std::pow(10.0, -7.0 / 20.0), 2);
   std::vector<std::int16_t> mixed;
@@ -438,26 +477,11 @@ TEST(VoiceToolReplaySlow, FollowsAReadingNextToAFan) {
   const auto noisy = dir.path() / "noisy.wav";
   write_wav(noisy, rate, mixed);
 
-  nlohmann::json words = nlohmann::json::array();
-  std::istringstream split(text);
-  bool sentence_start = true;
-  for (std::string w; split >> w;) {
-    words.push_back({{"text", w}, {"lang", "en"}, {"sentence_start", sentence_start}});
-    sentence_start = w.back() == '.';
-  }
-  const auto words_file = dir.path() / "words.json";
-  std::ofstream(words_file) << words.dump();
-  const auto run = run_tool("replay --words '" + words_file.string() + "' --resources '" +
-                                voice_test::resources().string() + "' '" + noisy.string() + "'",
-                            "");
+  const auto words = script_words(text);
+  const auto run = replay_reading(dir.path(), words, noisy);
   ASSERT_EQ(run.status, 0) << run.err;
-  std::istringstream lines(run.out);
   std::int64_t last = -1;
-  for (std::string line; std::getline(lines, line);) {
-    const auto event = nlohmann::json::parse(line);
-    if (event["event"] != "voice-update" || event["payload"]["word"].is_null()) continue;
-    const auto word = event["payload"]["word"].get<std::int64_t>();
-    const auto t = event["t"].get<int>();
+  for (const auto& [t, word] : word_updates(run.out)) {
     // Never more than two words ahead of what has been said by then.
     std::int64_t said = -1;
     while (said + 1 < static_cast<std::int64_t>(spoken.size()) && spoken[said + 1].end_ms <= t)
@@ -466,4 +490,41 @@ TEST(VoiceToolReplaySlow, FollowsAReadingNextToAFan) {
     last = std::max(last, word);
   }
   EXPECT_GE(last, static_cast<std::int64_t>(words.size()) - 3);
+}
+
+// A minute of a quiet room (below the gate) after the second sentence: the
+// reader is followed again from the first words after it.
+TEST(VoiceToolReplaySlow, FollowsAgainAfterAMinuteOfSilence) {
+  voice_test::ScratchDir dir;
+  const std::string text =
+      "Thank you all for coming tonight. Our small library opened twenty years ago. "
+      "Since then it has lent more than a million books. Tonight we celebrate every reader.";
+  const auto clean = dir.path() / "clean.wav";
+  const auto spoken = voice_test::say(text, clean);
+  ASSERT_EQ(spoken.size(), 28u);
+  const auto [rate, speech] = read_reading(clean);
+  ASSERT_FALSE(speech.empty());
+  constexpr std::size_t last_before = 12;  // "ago."
+  // Cut halfway between "ago." and "Since".
+  const int cut_ms = (spoken[last_before].end_ms + spoken[last_before + 1].end_ms) / 2 - 150;
+  const auto cut = static_cast<std::size_t>(cut_ms) * rate / 1000;
+  constexpr int pause_ms = 60'000;
+  const auto room = pink_noise(std::size_t{rate} * pause_ms / 1000, 0.0005, 3);
+  std::vector<std::int16_t> samples;
+  for (std::size_t i = 0; i < cut; ++i) samples.push_back(clamped(speech[i]));
+  for (const double s : room) samples.push_back(clamped(s));
+  for (std::size_t i = cut; i < speech.size(); ++i) samples.push_back(clamped(speech[i]));
+  const auto paused = dir.path() / "paused.wav";
+  write_wav(paused, rate, samples);
+
+  const auto run = replay_reading(dir.path(), script_words(text), paused);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto updates = word_updates(run.out);
+  const auto after_pause = std::find_if(updates.begin(), updates.end(), [&](const auto& update) {
+    return update.second > static_cast<std::int64_t>(last_before);
+  });
+  ASSERT_NE(after_pause, updates.end()) << "never followed again after the pause";
+  // Within two seconds of the end of the fourth word after the pause.
+  EXPECT_LE(after_pause->first, spoken[last_before + 4].end_ms + pause_ms + 2'000);
+  EXPECT_GE(updates.back().second, static_cast<std::int64_t>(spoken.size()) - 3);
 }

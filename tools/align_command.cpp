@@ -7,6 +7,7 @@
 //
 // --rule=described runs the aligner without the new-evidence rule for
 // forward moves, to compare the two; --rule=mended (the default) with it.
+// --follow-back follows a retake of an earlier sentence back (off by default).
 #include <iostream>
 #include <map>
 #include <optional>
@@ -126,6 +127,8 @@ int align_command(std::span<const std::string> args, Io io) {
       config.require_new_evidence = true;
     } else if (arg == "--rule=described") {
       config.require_new_evidence = false;
+    } else if (arg == "--follow-back") {
+      config.follow_back = true;
     } else {
       throw BadInput("unknown argument '" + arg + "'");
     }

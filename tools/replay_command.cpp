@@ -3,7 +3,8 @@
 // as one JSON line, timed in milliseconds of audio:
 //
 //   voice-tool replay --words FILE.json [--start-word N] [--gate G] [--realtime]
-//                     [--noise-suppression on|off] [--resources DIR] [--transcript] AUDIO.wav
+//                     [--noise-suppression on|off] [--follow-back on|off] [--resources DIR]
+//                     [--transcript] AUDIO.wav
 //
 // FILE.json holds the `words` array of a voice_start request. --transcript
 // prints what the recognisers heard instead of the events, in the input
@@ -11,7 +12,7 @@
 // library and models are looked up in DIR (default: the tool's own folder,
 // where the build puts vosk/ and models/). The room's noise is taken out of
 // the recording before level and recognition, as in a voice run, unless
-// --noise-suppression is off.
+// --noise-suppression is off. --follow-back on follows a retake back (off by default).
 
 #include <charconv>
 #include <fstream>
@@ -37,6 +38,7 @@ struct Options {
   bool realtime = false;
   bool transcript = false;
   bool noise_suppression = true;
+  bool follow_back = false;
   std::filesystem::path resources;
 };
 
@@ -80,6 +82,8 @@ Options parse_options(std::span<const std::string> args) {
       options.realtime = true;
     } else if (arg == "--noise-suppression") {
       options.noise_suppression = parse_switch(value(i), arg);
+    } else if (arg == "--follow-back") {
+      options.follow_back = parse_switch(value(i), arg);
     } else if (arg == "--transcript") {
       options.transcript = true;
     } else if (arg == "--resources") {
@@ -174,8 +178,10 @@ int replay_command(std::span<const std::string> args, Io io) {
         return 1;
       }
     }
+    voice::AlignerConfig config;
+    config.follow_back = options.follow_back;
     following.emplace(voice::Following{
-        voice::Aligner(voice::build_tokens(words), options.start_word, options.gate),
+        voice::Aligner(voice::build_tokens(words), options.start_word, options.gate, config),
         std::move(vocabularies), static_cast<float>(wav.value().rate)});
   }
   LinePrinter printer(io.out, options.transcript);

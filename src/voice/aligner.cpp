@@ -47,6 +47,9 @@ constexpr std::uint64_t pace_window_ms = 20'000;
 constexpr std::uint64_t min_pace_span_ms = 4'000;
 constexpr std::uint64_t voice_hangover_ms = 700;
 constexpr std::uint64_t lost_after_ms = 4'000;
+// The pace the prompter scrolls at while lost before any pace was reported:
+// its default reading speed.
+constexpr double default_wpm = 140.0;
 
 // The fill's tie order: diagonal, then up, then left.
 enum Step : std::uint8_t { diagonal, up, left };
@@ -164,6 +167,7 @@ void Aligner::note_level(float level, std::uint64_t now) {
 }
 
 std::optional<VoiceUpdate> Aligner::evaluate_state(std::uint64_t now) {
+  drift(now);
   FollowState state = FollowState::lost;
   if (!state_.last_voice || elapsed(now, *state_.last_voice) > voice_hangover_ms) {
     state = FollowState::silent;
@@ -172,12 +176,36 @@ std::optional<VoiceUpdate> Aligner::evaluate_state(std::uint64_t now) {
   }
   if (state == state_.reported_state) return std::nullopt;
   state_.reported_state = state;
+  if (state == FollowState::lost && !state_.drift_word) {
+    state_.drift_word =
+        static_cast<double>(state_.pos < state_.tokens.size() ? state_.tokens[state_.pos].word
+                                                              : (current_word().value_or(0) + 1));
+  }
   return VoiceUpdate{current_word(), 0.0f, state, pace()};
+}
+
+// Moves the place the lost reader's prompter has scrolled to on by the time
+// spent lost since the last chunk, at the pace it scrolls.
+void Aligner::drift(std::uint64_t now) {
+  if (state_.drift_word && state_.reported_state == FollowState::lost) {
+    const double wpm = state_.last_pace ? static_cast<double>(*state_.last_pace) : default_wpm;
+    *state_.drift_word += wpm * static_cast<double>(elapsed(now, state_.drift_at)) / 60'000.0;
+  }
+  state_.drift_at = now;
+}
+
+std::size_t Aligner::anchor() const {
+  if (!state_.drift_word) return state_.pos;
+  const auto word = static_cast<std::uint64_t>(*state_.drift_word);
+  const auto& tokens = state_.tokens;
+  const auto at = std::partition_point(tokens.begin(), tokens.end(),
+                                       [&](const ScriptToken& token) { return token.word < word; });
+  return std::max(state_.pos, static_cast<std::size_t>(at - tokens.begin()));
 }
 
 Window Aligner::window() const {
   const auto& tokens = state_.tokens;
-  const std::size_t pos = state_.pos;
+  const std::size_t pos = anchor();
   const std::size_t start = pos > config_.lookback ? pos - config_.lookback : 0;
 
   std::size_t end = std::min(tokens.size(), pos + config_.lookahead);
@@ -234,6 +262,7 @@ void Aligner::seek(std::uint64_t word, std::uint64_t now) {
   state_.last_match = now;
   state_.context.clear();
   state_.last_hypothesis.clear();
+  state_.drift_word.reset();
 }
 
 void Aligner::set_gate(float gate) { state_.gate = gate; }
@@ -245,13 +274,16 @@ std::optional<VoiceUpdate> Aligner::align(Language lang, std::span<const std::st
 
   const auto words = combined.last(std::min(combined.size(), words_used));
   fill(lang, words, window);
+  if (const auto back = retake(lang, words.size())) return move_to(*back, 1.0f, now);
   const auto chosen = choose(lang, words.size(), window);
-  if (!chosen) return no_move(now);
+  if (!chosen) return search_ahead(lang, words.size(), now);
 
   const Cell& best = cell(chosen->row, chosen->column);
   const double confidence = std::clamp(
       best.score / (2.0 * static_cast<double>(std::min<std::size_t>(words.size(), 4))), 0.0, 1.0);
-  if (best.count < 2 || confidence < config_.min_confidence) return no_move(now);
+  if (best.count < 2 || confidence < config_.min_confidence) {
+    return search_ahead(lang, words.size(), now);
+  }
 
   const std::size_t a = window.start + chosen->column - 1;
   const std::size_t pos = state_.pos;
@@ -267,18 +299,111 @@ std::optional<VoiceUpdate> Aligner::align(Language lang, std::span<const std::st
   const std::size_t move = a + 1 - pos;
   if (move > config_.max_jump && (confidence < config_.min_confidence + long_jump_margin ||
                                   best.count < config_.min_jump_matches)) {
-    return no_move(now);
+    return search_ahead(lang, words.size(), now);
   }
-  if (config_.require_new_evidence && !backed(lang, *chosen, window, move)) return no_move(now);
+  if (config_.require_new_evidence && !backed(lang, *chosen, window, move)) {
+    return search_ahead(lang, words.size(), now);
+  }
+  return move_to(a, static_cast<float>(confidence), now);
+}
 
+// The reading moves on (or back, for a retake) past token `a`. A long move or
+// one back starts the pace afresh: the words jumped over were not read at it.
+std::optional<VoiceUpdate> Aligner::move_to(std::size_t a, float confidence, std::uint64_t now) {
+  if (a + 1 > state_.pos + config_.max_jump || a + 1 < state_.pos) state_.pace_history.clear();
   state_.pos = a + 1;
   state_.last_match = now;
   state_.reported_state = FollowState::following;
+  state_.drift_word.reset();
   const std::uint64_t word = state_.tokens[a].word;
   state_.pace_history.push_back({now, word});
   while (elapsed(now, state_.pace_history.front().time) > pace_window_ms)
     state_.pace_history.pop_front();
-  return VoiceUpdate{word, static_cast<float>(confidence), FollowState::following, pace()};
+  const auto wpm = pace();
+  if (wpm) state_.last_pace = wpm;
+  return VoiceUpdate{word, confidence, FollowState::following, wpm};
+}
+
+// A reader who has not been followed for a while may have skipped on: the
+// words just heard (loaded by fill) are looked for in the rest of the script,
+// the nearer stretch first, as a run unmistakable enough to move there.
+std::optional<VoiceUpdate> Aligner::search_ahead(Language lang, std::size_t words,
+                                                 std::uint64_t now) {
+  if (elapsed(now, state_.last_match) < config_.search_after_ms || words < config_.search_run) {
+    return no_move(now);
+  }
+  const std::size_t pos = state_.pos;
+  const std::size_t end = state_.tokens.size();
+  const std::size_t near = std::min(end, pos + config_.search_near);
+  auto found = unmistakable_run(words, pos, near, lang);
+  if (!found && near < end) found = unmistakable_run(words, pos, end, lang);
+  if (!found) return no_move(now);
+  return move_to(*found, 1.0f, now);
+}
+
+// The last token of the place in tokens [from, to) where the longest run of
+// the words heard, ending with the last word or the one before it, matches
+// strongly enough; none when no place does or another one matches as long a run.
+std::optional<std::size_t> Aligner::unmistakable_run(std::size_t words, std::size_t from,
+                                                     std::size_t to, Language lang) const {
+  std::size_t best = 0;
+  std::size_t best_token = 0;
+  bool tied = false;
+  for (std::size_t token = from; token < to; ++token) {
+    for (std::size_t word = words - 2; word < words; ++word) {
+      const std::size_t run = run_ending_at(word, token, lang, state_.pos);
+      if (run < config_.search_run || run < best) continue;
+      std::size_t chars = 0;
+      for (std::size_t k = 0; k < run; ++k) chars += token_chars_[token - k].size();
+      if (chars < config_.search_run_chars) continue;
+      // One place ending one word earlier has a shorter run: an equal one is another place.
+      if (run == best) {
+        tied = true;
+        continue;
+      }
+      best = run;
+      best_token = token;
+      tied = false;
+    }
+  }
+  if (best == 0 || tied) return std::nullopt;
+  return best_token;
+}
+
+// How many words heard, ending with `word`, match the tokens ending at
+// `token` one for one, on tokens at or after `lowest` in the recogniser's language.
+std::size_t Aligner::run_ending_at(std::size_t word, std::size_t token, Language lang,
+                                   std::size_t lowest) const {
+  std::size_t run = 0;
+  while (run <= word && token >= lowest + run && state_.tokens[token - run].lang == lang &&
+         similarity(word - run, token - run) > 0) {
+    ++run;
+  }
+  return run;
+}
+
+// With follow_back: the last token of an earlier sentence the words heard
+// start again, when the last word heard ends a run of at least search_run
+// words from the sentence's first or second word, behind the place, and the
+// word heard before the run does not lead into it (words read straight on
+// into a sentence are the first reading, not a retake).
+std::optional<std::size_t> Aligner::retake(Language lang, std::size_t words) const {
+  if (!config_.follow_back || words < config_.search_run) return std::nullopt;
+  const auto& starts = state_.sentence_starts;
+  const auto current = std::upper_bound(starts.begin(), starts.end(), state_.pos);
+  const auto earliest =
+      current - std::min<std::ptrdiff_t>(current - starts.begin(),
+                                         static_cast<std::ptrdiff_t>(config_.retake_sentences));
+  if (earliest == current) return std::nullopt;
+  for (std::size_t token = *earliest; token + 1 < state_.pos; ++token) {
+    const std::size_t run = run_ending_at(words - 1, token, lang, 0);
+    if (run < config_.search_run) continue;
+    const std::size_t first = token + 1 - run;
+    const bool from_start = std::any_of(
+        earliest, current, [&](std::size_t start) { return first == start || first == start + 1; });
+    if (from_start) return token;
+  }
+  return std::nullopt;
 }
 
 void Aligner::fill(Language lang, std::span<const std::string> words, const Window& window) {

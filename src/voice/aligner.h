@@ -43,6 +43,19 @@ struct AlignerConfig {
   // runs the earlier rule, which the replay benchmark reports side by side
   // with this one.
   bool require_new_evidence = true;
+  // A reader who has gone this long without a move is looked for beyond the
+  // window too (the rest of the script ahead, nearest stretch first), by a run
+  // of `search_run` words heard in a row, together at least
+  // `search_run_chars` long, found in one place only.
+  std::uint64_t search_after_ms = 1'500;
+  std::size_t search_run = 4;
+  std::size_t search_run_chars = 16;
+  std::size_t search_near = 400;  // tokens past pos searched first
+  // The reader who starts one of the last `retake_sentences` sentences again
+  // (from its first or second word, `search_run` words of it heard in a row)
+  // is followed back there. Off, repeats keep the place.
+  bool follow_back = false;
+  std::size_t retake_sentences = 3;
 };
 
 struct VoiceUpdate {
@@ -71,6 +84,11 @@ struct AlignerState {
   std::deque<PaceEntry> pace_history;
   std::map<Language, std::vector<std::string>> context;
   std::map<Language, std::vector<std::string>> last_hypothesis;
+  // While lost the prompter scrolls on at the reader's last pace: the search
+  // window moves with it, from `drift_word` (the word it has reached) on.
+  std::optional<double> drift_word;
+  std::uint64_t drift_at = 0;
+  std::optional<float> last_pace;  // the last pace reported, which that scrolling uses
 };
 
 // Tokens [start, start + tokens.size()) of the script.
@@ -86,6 +104,9 @@ class Aligner {
   void note_level(float level, std::uint64_t now);
   std::optional<VoiceUpdate> evaluate_state(std::uint64_t now);
   Window window() const;
+  // The token the window is built around: pos, or while lost the place the
+  // prompter's scrolling has reached.
+  std::size_t anchor() const;
   std::vector<Language> window_languages() const;
   std::optional<VoiceUpdate> feed(Language lang, std::string_view text, bool final,
                                   std::uint64_t now);
@@ -118,6 +139,14 @@ class Aligner {
   double similarity(std::size_t word, std::size_t position) const;
   std::size_t distance_limit(std::size_t longest) const;
   std::optional<VoiceUpdate> no_move(std::uint64_t now);
+  std::optional<VoiceUpdate> search_ahead(Language lang, std::size_t words, std::uint64_t now);
+  std::optional<std::size_t> unmistakable_run(std::size_t words, std::size_t from, std::size_t to,
+                                              Language lang) const;
+  std::size_t run_ending_at(std::size_t word, std::size_t token, Language lang,
+                            std::size_t lowest) const;
+  std::optional<std::size_t> retake(Language lang, std::size_t words) const;
+  std::optional<VoiceUpdate> move_to(std::size_t token, float confidence, std::uint64_t now);
+  void drift(std::uint64_t now);
   std::optional<std::uint64_t> current_word() const;
   std::optional<float> pace() const;
   Cell& cell(std::size_t row, std::size_t column) { return cells_[row * row_width_ + column]; }

@@ -63,6 +63,7 @@ StartArgs decode_start_args(const ipc::Args& args) {
     out.start_word = decode_start_word(fields, *start);
   }
   out.noise_suppression = fields.optional_flag("noiseSuppression").value_or(true);
+  out.follow_back = fields.optional_flag("followBack").value_or(false);
   return out;
 }
 
@@ -149,8 +150,11 @@ void Service::start(StartArgs args, const ipc::Reply& reply) {
         return reply.fail(model.error());
       }
     }
-    following.emplace(Following{Aligner(build_tokens(args.words), args.start_word, args.gate),
-                                std::move(vocabularies), rate});
+    AlignerConfig config;
+    config.follow_back = args.follow_back;
+    following.emplace(
+        Following{Aligner(build_tokens(args.words), args.start_word, args.gate, config),
+                  std::move(vocabularies), rate});
   }
 
   Run run{std::make_shared<ControlQueue>(),

@@ -25,6 +25,7 @@ struct StartArgs {
   std::vector<ScriptWord> words;
   std::uint64_t start_word = 0;
   bool noise_suppression = true;  // the room's noise taken out before level and recognition
+  bool follow_back = false;       // a retake of an earlier sentence takes the place back
 };
 
 // Throws ipc::ArgumentError naming the field ("args.words[2].lang") and the problem.

@@ -101,7 +101,7 @@ void Worker::follow(const AudioChunk& chunk, std::uint64_t now) {
     if (found == recognisers_.end()) continue;
     const Window window = aligner.window();
     found->second->expect(
-        {window.tokens, aligner.state().pos - window.start, noise_ && noise_->noisy_room()});
+        {window.tokens, aligner.anchor() - window.start, noise_ && noise_->noisy_room()});
     const Recognition& result =
         heard.emplace_back(lang, Engine::recognise(*found->second, chunk.samples)).second;
     queue(aligner.feed(lang, result.text, result.final, now));
