@@ -71,6 +71,8 @@ export interface Appearance {
   micDevice: string | null;
   /** 0 to 1. */
   micSensitivity: number;
+  /** Voice-follow goes back to an earlier sentence the reader starts again. */
+  followRetakes: boolean;
 }
 
 export const APPEARANCE_DEFAULTS: Readonly<Appearance> = Object.freeze({
@@ -87,6 +89,7 @@ export const APPEARANCE_DEFAULTS: Readonly<Appearance> = Object.freeze({
   timedMinutes: 5,
   micDevice: null,
   micSensitivity: 0.6,
+  followRetakes: false,
 });
 
 export const APPEARANCE_RANGES: Readonly<Record<'readingLinePct' | 'countdownSec' | 'timedMinutes' | 'micSensitivity', NumberRange>> =
@@ -171,7 +174,9 @@ export function sanitizeAppearance(value: unknown): Appearance {
   const field = fieldReader(value);
   const theme = field('theme');
   const micDevice = field('micDevice');
-  const flag = (name: 'mirrorH' | 'mirrorV' | 'hideFromScreenShare' | 'fullscreen' | 'allowWheelWhenLocked') => {
+  const flag = (
+    name: 'mirrorH' | 'mirrorV' | 'hideFromScreenShare' | 'fullscreen' | 'allowWheelWhenLocked' | 'followRetakes',
+  ) => {
     const given = field(name);
     return typeof given === 'boolean' ? given : APPEARANCE_DEFAULTS[name];
   };
@@ -189,6 +194,7 @@ export function sanitizeAppearance(value: unknown): Appearance {
     timedMinutes: clampNumber(field('timedMinutes'), APPEARANCE_DEFAULTS.timedMinutes, APPEARANCE_RANGES.timedMinutes),
     micDevice: typeof micDevice === 'string' && micDevice !== '' ? micDevice : null,
     micSensitivity: clampNumber(field('micSensitivity'), APPEARANCE_DEFAULTS.micSensitivity, APPEARANCE_RANGES.micSensitivity),
+    followRetakes: flag('followRetakes'),
   };
 }
 

@@ -61,7 +61,8 @@ const EXPECTED_KEYS: Record<string, string> = {
   overlay: 'title controls lines opacity clickThrough clickThroughOn close failed closeFirst clickThroughUnavailable',
   voice:
     'title microphone defaultMic sensitivity sensitivityHint noiseSuppression noiseSuppressionHint testMic ' +
-    'stopTest meterLabel meterHint micFailed reasons.noMicrophone reasons.microphoneStopped desktopOnly unavailable pressPlay state.following state.silent state.lost',
+    'stopTest meterLabel meterHint micFailed reasons.noMicrophone reasons.microphoneStopped desktopOnly unavailable ' +
+    'pressPlay takenOver followRetakes followRetakesHint belowGate setFromHeard state.following state.silent state.lost',
   onboarding:
     'title step skip back next langTitle langLine langHint micTitle micHint micPrivacy sampleTitle sampleHint openSample',
   crash: 'banner view discard copy send title explain settingTitle setting settingHint',

@@ -312,6 +312,11 @@ export const en = {
     desktopOnly: 'Voice-follow works in the desktop app. Using Steady for now.',
     unavailable: "Voice-follow isn't available ({{reason}}). Using Steady for now.",
     pressPlay: 'Press {{combo}} and start reading. The text follows your voice.',
+    takenOver: 'Following you from here',
+    followRetakes: 'Follow me back when I repeat',
+    followRetakesHint: 'Start an earlier sentence again and the text goes back to it.',
+    belowGate: "Your voice hasn't passed the mark yet. Speak up, move closer, or let the app set the sensitivity from what it just heard.",
+    setFromHeard: 'Set sensitivity from what I said',
     state: {
       following: 'Following your voice',
       silent: 'Waiting for you to speak',

@@ -309,6 +309,12 @@ export const es: Catalogue = {
     desktopOnly: 'Sigue tu voz funciona en la app de escritorio. Por ahora se usa Constante.',
     unavailable: 'Sigue tu voz no está disponible ({{reason}}). Por ahora se usa Constante.',
     pressPlay: 'Pulsa {{combo}} y empieza a leer. El texto sigue tu voz.',
+    takenOver: 'Te sigo desde aquí',
+    followRetakes: 'Volver atrás cuando repito',
+    followRetakesHint: 'Si empiezas de nuevo una frase anterior, el texto vuelve a ella.',
+    belowGate:
+      'Tu voz todavía no ha pasado la marca. Habla más alto, acércate o deja que la app ajuste la sensibilidad a lo que acaba de oír.',
+    setFromHeard: 'Ajustar la sensibilidad a lo que he dicho',
     state: {
       following: 'Siguiendo tu voz',
       silent: 'Esperando a que hables',

@@ -86,6 +86,8 @@ export interface VoiceStartArgs {
   startWord?: number;
   /** Takes the room's steady noise out before the level and the recogniser; absent means on. */
   noiseSuppression?: boolean;
+  /** A retake of an earlier sentence takes the place back to it; absent means off. */
+  followBack?: boolean;
 }
 
 /** One monitor in physical pixels, with its whole-number scale factor. */

@@ -8,7 +8,12 @@ import type { Events, VoiceStartArgs } from '../../shell/contract';
 import type { ActionId } from '../keymap';
 import type { LoadedScript, PrompterPorts } from './ports';
 import { PRESET_SAVE_DELAY_MS } from './presetWriter';
-import { createPrompterController, VOICE_SEEK_DELAY_MS, type PrompterController } from './prompterController';
+import {
+  createPrompterController,
+  TAKE_OVER_NOTICE_MS,
+  VOICE_SEEK_DELAY_MS,
+  type PrompterController,
+} from './prompterController';
 
 /** A promise settled from outside. */
 function deferred<T = void>() {
@@ -575,5 +580,95 @@ describe('voice-follow', () => {
     await vi.advanceTimersByTimeAsync(0);
     expect(r.toasts()).toEqual(["The microphone couldn't start: no input device"]);
     expect([view(r).playing, view(r).mode]).toEqual([false, 'voice']);
+  });
+});
+
+describe('voice-follow: the hand, retakes and the pace shown', () => {
+  const voice = { appearance: { countdownSec: 3 } };
+  const seeks = (r: Rig) => r.sent.filter((entry) => entry.kind === 'seek');
+
+  it.each([
+    ['on', 100, 40, { word: 12 }],
+    ['back', -100, 40, { word: 50 }],
+  ])('a wheel turn %s while following keeps the text where the hand put it, then follows on from there', async (_name, delta, from, stale) => {
+    const r = await open(voice, { mode: 'voice' });
+    r.ctl.togglePlay();
+    r.update({ word: from });
+    await vi.advanceTimersByTimeAsync(500);
+    const before = position(r);
+    r.ctl.handleWheel({ deltaY: delta, deltaMode: 0, ctrlKey: false });
+    await vi.advanceTimersByTimeAsync(150);
+    expect(view(r).takenOver).toBe(true);
+    // Words heard at the old place, reported before the core has the seek, pull nothing.
+    r.update(stale);
+    await vi.advanceTimersByTimeAsync(VOICE_SEEK_DELAY_MS + 300);
+    expect(position(r)).toBeCloseTo(before + delta, 5);
+    expect(view(r).highlight).not.toBe(stale.word);
+    expect(seeks(r)).toHaveLength(1);
+    // The core follows on from the new place.
+    const next = (seeks(r)[0] as { word: number }).word + 4;
+    r.update({ word: next });
+    await vi.advanceTimersByTimeAsync(500);
+    expect(view(r).highlight).toBe(next);
+    expect(position(r)).toBeGreaterThan(before + delta);
+    await vi.advanceTimersByTimeAsync(TAKE_OVER_NOTICE_MS);
+    expect(view(r).takenOver).toBe(false);
+  });
+
+  it('a click on a word while following moves there and follows on from it at once', async () => {
+    const r = await open(voice, { mode: 'voice' });
+    r.ctl.followFromWord(60); // not following yet: nothing
+    expect(seeks(r)).toEqual([]);
+    r.ctl.togglePlay();
+    r.update({ word: 10 });
+    r.ctl.followFromWord(60);
+    expect(seeks(r)).toEqual([{ kind: 'seek', word: 60 }]);
+    expect([view(r).highlight, view(r).takenOver]).toEqual([60, true]);
+    r.update({ word: 11 });
+    await vi.advanceTimersByTimeAsync(600);
+    // Word 60 opens its line (top 300): 300 + 1/4 × 20.
+    expect(position(r)).toBeCloseTo(305, 5);
+  });
+
+  it.each([
+    [true, 155],
+    [false, 175],
+  ])('with "follow me back" %s, a word behind the place glides back to it or holds', async (followRetakes, at) => {
+    const r = await open({ appearance: { countdownSec: 3, followRetakes } }, { mode: 'voice' });
+    r.ctl.togglePlay();
+    expect(r.sent.find((entry) => entry.kind === 'start')).toMatchObject({ args: { followBack: followRetakes } });
+    r.update({ word: 34 });
+    await vi.advanceTimersByTimeAsync(600);
+    expect(position(r)).toBeCloseTo(175, 5);
+    r.update({ word: 30 });
+    await vi.advanceTimersByTimeAsync(600);
+    // Word 30, the third of its line (top 140): 140 + 3/4 × 20.
+    expect(position(r)).toBeCloseTo(at, 5);
+    expect(view(r).highlight).toBe(30);
+    r.update({ word: 32 });
+    await vi.advanceTimersByTimeAsync(600);
+    expect(position(r)).toBeCloseTo(followRetakes ? 165 : 175, 5);
+  });
+
+  it('live speed and time left come from the reader\'s pace, so a jump or an ad-lib does not throw them', async () => {
+    const r = await open(voice, { mode: 'voice', speedWpm: 100 });
+    r.ctl.togglePlay();
+    await vi.advanceTimersByTimeAsync(300);
+    // Before any pace: the 96 words below the band at the preset speed.
+    expect(view(r).hud.wpm).toBeNull();
+    expect(view(r).hud.remaining).toBeCloseTo(57.6, 5);
+    r.update({ word: 19, wpm: 150 });
+    await vi.advanceTimersByTimeAsync(800);
+    // At word 19's line end 24 words are passed: 76 left at 150 wpm.
+    expect(view(r).hud.wpm).toBe(150);
+    expect(view(r).hud.remaining).toBeCloseTo(30.4, 5);
+    // A page down (to 420 px, 88 words passed), then an ad-lib the core reports without a pace.
+    r.ctl.dispatch('pageDown');
+    await vi.advanceTimersByTimeAsync(VOICE_SEEK_DELAY_MS + 300);
+    expect(seeks(r)).toEqual([{ kind: 'seek', word: 88 }]);
+    r.update({ state: 'lost', wpm: null });
+    await vi.advanceTimersByTimeAsync(300);
+    expect(view(r).hud.wpm).toBe(150);
+    expect(view(r).hud.remaining).toBeCloseTo(4.8, 5);
   });
 });

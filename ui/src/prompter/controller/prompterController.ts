@@ -72,6 +72,12 @@ export const REPEAT_ACTIONS: readonly ActionId[] = Object.freeze<ActionId[]>([
 export const HUD_PERIOD_MS = 250;
 export const COUNTDOWN_TICK_MS = 1_000;
 export const VOICE_SEEK_DELAY_MS = 350;
+/** How long the HUD says that following goes on from where the hand put the text. */
+export const TAKE_OVER_NOTICE_MS = 2_500;
+/** Voice updates sent before the core heard a seek may still be on their way once it answers. */
+const SEEK_SETTLE_MS = 250;
+/** The glide back to a sentence the reader has started again. */
+const RETAKE_GLIDE_MS = 500;
 const TIMED_STEP_MIN = 0.5;
 const SPEED_STEP_WPM = 5;
 const FONT_STEP_PX = 4;
@@ -117,6 +123,8 @@ export interface PrompterView {
   hud: Hud;
   /** The voice word to highlight, or null. */
   highlight: number | null;
+  /** The hand has just moved the place while following: the HUD says following goes on from there. */
+  takenOver: boolean;
 }
 
 /** What the stage measured: the laid-out boxes relative to the text column's top. */
@@ -170,6 +178,7 @@ export function createPrompterController(options: PrompterOptions, store: AppSto
     panelOpen: false,
     hud: { elapsed: 0, remaining: 0, wpm: null, progress: 0, finished: false },
     highlight: null,
+    takenOver: false,
   }));
   const get = () => view.getState();
 
@@ -193,6 +202,10 @@ export function createPrompterController(options: PrompterOptions, store: AppSto
   let since: number | null = null;
   let countdownTimer: ReturnType<typeof setTimeout> | null = null;
   let seekTimer: ReturnType<typeof setTimeout> | null = null;
+  let noticeTimer: ReturnType<typeof setTimeout> | null = null;
+  /** The hand moved the text and the core has not yet been told where: voice updates hold their word. */
+  let handHolding = false;
+  let seeks = 0;
   let disposed = false;
   const unlisteners: (() => void)[] = [];
 
@@ -285,17 +298,39 @@ export function createPrompterController(options: PrompterOptions, store: AppSto
       view.setState({ playing: false });
       if (follow !== null) endFollowing();
     }
-    const speed = engine.speedPxPerSec;
     const { preset } = get();
+    const { remaining, wpm } = follow !== null ? voicePace(reached) : enginePace(p, reached, preset.speedWpm);
     view.setState({
       hud: {
         elapsed: (acc + (since !== null ? t - since : 0)) / 1000,
-        remaining: speed > 0 ? (engine.max - p) / speed : (Math.max(0, wordCount - reached) * 60) / preset.speedWpm,
-        wpm: engine.playing ? meter.wpm() : null,
+        remaining,
+        wpm,
         progress: engine.max > 0 ? p / engine.max : 0,
         finished: engine.finished || (engine.max > 0 && p >= engine.max),
       },
     });
+  }
+
+  function enginePace(p: number, reached: number, presetWpm: number): Pick<Hud, 'remaining' | 'wpm'> {
+    const speed = engine.speedPxPerSec;
+    return {
+      remaining: speed > 0 ? (engine.max - p) / speed : (Math.max(0, wordsLeft(reached)) * 60) / presetWpm,
+      wpm: engine.playing ? meter.wpm() : null,
+    };
+  }
+
+  /**
+   * While following, the scroll speed is only the glide to the last word heard,
+   * and the text jumps with the hand or a skip: the reader's own pace, which
+   * the core measures over the words it heard, gives both figures instead.
+   */
+  function voicePace(reached: number): Pick<Hud, 'remaining' | 'wpm'> {
+    const wpm = follow?.wpm ?? null;
+    return { remaining: (wordsLeft(reached) * 60) / (wpm ?? get().preset.speedWpm), wpm };
+  }
+
+  function wordsLeft(reached: number): number {
+    return Math.max(0, wordCount - reached);
   }
 
   // ---- play, pause, countdown, restart ----
@@ -396,6 +431,7 @@ export function createPrompterController(options: PrompterOptions, store: AppSto
         gate: gateFromSensitivity(appearance.micSensitivity),
         words: buildVoiceWords(parsed.blocks, language, detectLanguage(body)),
         startWord: n,
+        followBack: appearance.followRetakes,
       })
       .then((outcome) => {
         if (outcome.kind !== 'failed' || disposed) return;
@@ -408,6 +444,8 @@ export function createPrompterController(options: PrompterOptions, store: AppSto
   function endFollowing(): void {
     follow = null;
     clearSeek();
+    handHolding = false;
+    clearNotice();
     view.setState({ voiceState: 'off' });
     voiceRuns.stop();
   }
@@ -430,12 +468,24 @@ export function createPrompterController(options: PrompterOptions, store: AppSto
     if (follow === null) return;
     follow.state = update.state;
     if (update.wpm !== null && update.wpm !== undefined) follow.wpm = update.wpm;
-    if (update.word !== null && update.word !== follow.word) {
-      follow.word = update.word;
-      view.setState({ highlight: update.word });
-    }
-    followVoice(ports.now());
     view.setState({ voiceState: update.state });
+    // Until the core hears where the hand put the text, what it reports is about the old place.
+    if (handHolding) return;
+    const t = ports.now();
+    const word = update.word;
+    if (word !== null && follow.word !== null && word < follow.word && app().appearance.followRetakes) {
+      // The reader started an earlier sentence again and asked to be followed back.
+      follow.word = word;
+      view.setState({ highlight: word });
+      engine.seekTo(wordTargetTop(metrics.wordTops, word, get().lineH), t, RETAKE_GLIDE_MS);
+      engine.setSpeed(0, t);
+      return;
+    }
+    if (word !== null && word !== follow.word) {
+      follow.word = word;
+      view.setState({ highlight: word });
+    }
+    followVoice(t);
   }
 
   function onVoiceError(error: Events['voice-error']): void {
@@ -444,22 +494,71 @@ export function createPrompterController(options: PrompterOptions, store: AppSto
     stopPlaying();
   }
 
+  /**
+   * The hand has moved the text while following: it stays where the hand put
+   * it, and once the moves come to rest the core follows on from there.
+   */
   function scheduleVoiceSeek(): void {
     if (follow === null) return;
-    clearSeek();
+    takeOver();
     seekTimer = setTimeout(() => {
       seekTimer = null;
       if (follow === null) return;
-      const n = wordsReached(metrics.wordTops, engine.position(ports.now()));
-      follow.word = n > 0 ? n - 1 : null;
-      view.setState({ highlight: follow.word });
-      ports.voice.seek(n).catch((failure: unknown) => console.warn('voice_seek failed:', failure));
+      const t = ports.now();
+      const n = wordsReached(metrics.wordTops, engine.position(t));
+      engine.setSpeed(0, t);
+      sendSeek(n > 0 ? n - 1 : null, n);
     }, VOICE_SEEK_DELAY_MS);
+  }
+
+  /** A click on a word while following: the reader goes on from that word. */
+  function followFromWord(word: number): void {
+    if (follow === null || !get().ready || get().locked) return;
+    takeOver();
+    const t = ports.now();
+    engine.seekTo(wordTargetTop(metrics.wordTops, word, get().lineH), t);
+    engine.setSpeed(0, t);
+    sendSeek(word, word);
+  }
+
+  function takeOver(): void {
+    clearSeek();
+    handHolding = true;
+    engine.setSpeed(0, ports.now());
+    clearNotice();
+    view.setState({ takenOver: true });
+    noticeTimer = setTimeout(() => {
+      noticeTimer = null;
+      view.setState({ takenOver: false });
+    }, TAKE_OVER_NOTICE_MS);
+  }
+
+  /** Highlights `highlight` and tells the core the reader's next word is `next`. */
+  function sendSeek(highlight: number | null, next: number): void {
+    if (follow === null) return;
+    follow.word = highlight;
+    view.setState({ highlight });
+    const run = follow;
+    const number = ++seeks;
+    ports.voice
+      .seek(next)
+      .catch((failure: unknown) => console.warn('voice_seek failed:', failure))
+      .finally(() => {
+        setTimeout(() => {
+          if (follow === run && number === seeks && seekTimer === null) handHolding = false;
+        }, SEEK_SETTLE_MS);
+      });
   }
 
   function clearSeek(): void {
     if (seekTimer !== null) clearTimeout(seekTimer);
     seekTimer = null;
+  }
+
+  function clearNotice(): void {
+    if (noticeTimer !== null) clearTimeout(noticeTimer);
+    noticeTimer = null;
+    view.setState({ takenOver: false });
   }
 
   // ---- actions ----
@@ -651,6 +750,7 @@ export function createPrompterController(options: PrompterOptions, store: AppSto
       clearInterval(hudTimer);
       cancelCountdown();
       clearSeek();
+      clearNotice();
       unsubscribeApp();
       for (const unlisten of unlisteners.splice(0)) unlisten();
       stopPlaying();
@@ -682,6 +782,7 @@ export function createPrompterController(options: PrompterOptions, store: AppSto
     dispatch,
     handleKey,
     handleWheel,
+    followFromWord,
     relayout,
     frame,
     dispose,

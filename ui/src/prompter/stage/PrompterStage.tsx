@@ -33,7 +33,7 @@ interface PrompterStageProps {
  */
 export function PrompterStage({ ctl, layoutKey, onExit, panel }: PrompterStageProps) {
   const { t } = useTranslation();
-  const { parsed, preset, lineH, countdown, locked, panelOpen, playing, hud, ready } = useStore(ctl.view);
+  const { parsed, preset, lineH, countdown, locked, panelOpen, playing, hud, ready, takenOver } = useStore(ctl.view);
   const appearance = appStore((state) => state.appearance);
   const keymap = appStore((state) => state.keymap);
   const colors = useMemo(() => themeColours(appearance), [appearance]);
@@ -82,6 +82,14 @@ export function PrompterStage({ ctl, layoutKey, onExit, panel }: PrompterStagePr
   useFrameLoop(column, frame);
 
   const focusStage = useCallback(() => layer.current?.focus(), []);
+  // A click on a word while following: reading goes on from it.
+  const onTextClick = useCallback(
+    (event: React.MouseEvent) => {
+      const word = event.target instanceof Element ? event.target.closest<HTMLElement>('[data-w]') : null;
+      if (word?.dataset.w !== undefined) ctl.followFromWord(Number(word.dataset.w));
+    },
+    [ctl],
+  );
   const mirror = `scale(${appearance.mirrorH ? -1 : 1}, ${appearance.mirrorV ? -1 : 1})`;
 
   return (
@@ -99,6 +107,7 @@ export function PrompterStage({ ctl, layoutKey, onExit, panel }: PrompterStagePr
           <div
             ref={column}
             className="prompter-text"
+            onClick={onTextClick}
             style={{
               paddingInline: `${preset.marginPct}%`,
               fontFamily: presetFontFace(preset.fontFamily),
@@ -129,6 +138,7 @@ export function PrompterStage({ ctl, layoutKey, onExit, panel }: PrompterStagePr
             {t('prompter.locked', { combo: comboDisplay(keymap.lock) })}
           </StageBadge>
         )}
+        {takenOver && <StageBadge place="top">{t('voice.takenOver')}</StageBadge>}
         {hud.finished && !playing && (
           <StageBadge place="bottom">{t('prompter.finished', { combo: comboDisplay(keymap.restart) })}</StageBadge>
         )}

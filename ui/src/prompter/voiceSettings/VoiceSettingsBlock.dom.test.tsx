@@ -1,12 +1,12 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
-import { afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 
 import { appStore } from '../../app/appStore';
 import { APPEARANCE_DEFAULTS } from '../../app/presets';
 import { switchLanguage } from '../../i18n';
 import { fireFakeEvent, installFakeShell, listenerCount, type ShellCall } from '../../shell/testing/fakeShell';
-import { VoiceSettingsBlock } from './VoiceSettingsBlock';
+import { QUIET_AFTER_MS, VoiceSettingsBlock } from './VoiceSettingsBlock';
 
 interface Pending {
   resolve(): void;
@@ -145,5 +145,60 @@ describe('sensitivity', () => {
     expect(appStore.getState().appearance.micSensitivity).toBe(0.85);
     expect(screen.getByText('85%')).toBeTruthy();
     expect(gateMark()).not.toBe('40%');
+  });
+});
+
+describe('a voice that never passes the gate', () => {
+  const advice = () => screen.queryByText(/hasn't passed the mark/);
+  const setButton = () => screen.queryByRole('button', { name: 'Set sensitivity from what I said' });
+  const hear = (level: number | null, atMs: number) => {
+    vi.setSystemTime(1_000_000 + atMs);
+    act(() => fireFakeEvent('voice-level', { level }));
+  };
+
+  beforeEach(() => {
+    vi.useFakeTimers({ toFake: ['Date'] });
+    vi.setSystemTime(1_000_000);
+  });
+  afterEach(() => vi.useRealTimers());
+
+  it('says so after five seconds and sets the sensitivity from the loudest level heard', async () => {
+    await renderBlock({ testable: true, autoTest: true });
+    await act(async () => starts[0].resolve());
+    hear(0.004, 0);
+    hear(0.01, 2_000);
+    hear(null, QUIET_AFTER_MS - 1);
+    expect(advice()).toBeNull();
+    hear(0.006, QUIET_AFTER_MS);
+    expect(advice()).toBeTruthy();
+    fireEvent.click(setButton() as HTMLElement);
+    expect(appStore.getState().appearance.micSensitivity).toBe(0.85);
+    // The new gate (0.0048) lets that voice through: the advice goes and the test listens afresh.
+    expect(advice()).toBeNull();
+    hear(0.01, QUIET_AFTER_MS + 100);
+    hear(0.01, 2 * QUIET_AFTER_MS + 200);
+    expect(advice()).toBeNull();
+  });
+
+  it.each([
+    ['a voice that passed the gate once', [0.005, 0.03, 0.005], true],
+    ['digital silence: advice, but nothing to set the gate from', [0, 0, 0], false],
+  ])('%s', async (_name, levels, passed) => {
+    await renderBlock({ testable: true, autoTest: true });
+    await act(async () => starts[0].resolve());
+    levels.forEach((level, k) => hear(level, (k * QUIET_AFTER_MS) / 2));
+    expect(advice() === null).toBe(passed);
+    expect(setButton()).toBeNull();
+  });
+});
+
+describe('follow me back when I repeat', () => {
+  it('is off by default and stores the choice', async () => {
+    await renderBlock({ testable: false });
+    const box = screen.getByRole<HTMLInputElement>('checkbox', { name: 'Follow me back when I repeat' });
+    expect(box.checked).toBe(false);
+    fireEvent.click(box);
+    expect(appStore.getState().appearance.followRetakes).toBe(true);
+    expect(box.checked).toBe(true);
   });
 });

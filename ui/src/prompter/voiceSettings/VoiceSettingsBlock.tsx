@@ -4,12 +4,15 @@ import { useEffect, useId, useRef, useState } from 'react';
 
 import { appStore } from '../../app/appStore';
 import { useTranslation } from '../../i18n';
-import { invoke } from '../../shell/bridge';
+import { invoke, listen } from '../../shell/bridge';
 import type { Microphone } from '../../shell/contract';
 import { MicLevelMeter } from './MicLevelMeter';
 import { MicTest } from './micTest';
-import { gateFromSensitivity } from './voiceLevel';
 import { micFailureReason } from './failureReason';
+import { gateFromSensitivity, SENSITIVITY_STEP, sensitivityForLevel } from './voiceLevel';
+
+/** How long a test listens before it says the voice never passed the gate. */
+export const QUIET_AFTER_MS = 5_000;
 
 export interface VoiceSettingsBlockProps {
   /**
@@ -23,19 +26,22 @@ export interface VoiceSettingsBlockProps {
 }
 
 /**
- * Microphone choice, test with level meter, and sensitivity. Reads and
- * writes `micDevice` and `micSensitivity` of the appearance in the store.
+ * Microphone choice, test with level meter, sensitivity and whether a retake
+ * takes the text back. Reads and writes `micDevice`, `micSensitivity` and
+ * `followRetakes` of the appearance in the store.
  */
 export function VoiceSettingsBlock({ testable, autoTest = false }: VoiceSettingsBlockProps) {
   const { t } = useTranslation();
   const ids = useId();
   const device = appStore((state) => state.appearance.micDevice);
   const sensitivity = appStore((state) => state.appearance.micSensitivity);
+  const followRetakes = appStore((state) => state.appearance.followRetakes);
   const devices = useMicrophones();
   const [switchedOn, setSwitchedOn] = useState(false);
   const [failure, setFailure] = useState<string | null>(null);
   const testing = testable && (autoTest || switchedOn);
   useMicTest(testing, testable, device, sensitivity, setFailure);
+  const quietLevel = useQuietMicrophone(testing && failure === null, gateFromSensitivity(sensitivity));
 
   const setAppearance = appStore.getState().setAppearance;
 
@@ -73,6 +79,20 @@ export function VoiceSettingsBlock({ testable, autoTest = false }: VoiceSettings
               {t('voice.micFailed', { reason: micFailureReason(failure) })}
             </p>
           )}
+          {quietLevel !== null && (
+            <div className="voice-block__quiet" role="status">
+              <p className="voice-block__hint">{t('voice.belowGate')}</p>
+              {quietLevel > 0 && (
+                <button
+                  type="button"
+                  className="btn btn--secondary voice-block__test"
+                  onClick={() => void setAppearance({ micSensitivity: sensitivityForLevel(quietLevel) })}
+                >
+                  {t('voice.setFromHeard')}
+                </button>
+              )}
+            </div>
+          )}
         </div>
       )}
 
@@ -85,13 +105,54 @@ export function VoiceSettingsBlock({ testable, autoTest = false }: VoiceSettings
         type="range"
         min={0}
         max={1}
-        step={0.05}
+        step={SENSITIVITY_STEP}
         value={sensitivity}
         onChange={(event) => void setAppearance({ micSensitivity: Number(event.target.value) })}
       />
       <p className="voice-block__hint">{t('voice.sensitivityHint')}</p>
+
+      <label className="voice-block__check">
+        <input
+          type="checkbox"
+          checked={followRetakes}
+          onChange={(event) => void setAppearance({ followRetakes: event.target.checked })}
+        />
+        {t('voice.followRetakes')}
+      </label>
+      <p className="voice-block__hint">{t('voice.followRetakesHint')}</p>
     </div>
   );
+}
+
+/**
+ * While a test runs: the loudest level heard, once it has listened for
+ * QUIET_AFTER_MS and nothing passed `gate`; otherwise null. Starts again
+ * with every test and every change of the gate.
+ */
+function useQuietMicrophone(testing: boolean, gate: number): number | null {
+  const [quiet, setQuiet] = useState<number | null>(null);
+  useEffect(() => {
+    setQuiet(null);
+    if (!testing) return;
+    let first: number | null = null;
+    let loudest = 0;
+    let unlisten: (() => void) | null = null;
+    let gone = false;
+    void listen('voice-level', ({ level }) => {
+      const now = Date.now();
+      first ??= now;
+      if (level !== null && level > loudest) loudest = level;
+      setQuiet(loudest < gate && now - first >= QUIET_AFTER_MS ? loudest : null);
+    }).then((stop) => {
+      if (gone) stop();
+      else unlisten = stop;
+    });
+    return () => {
+      gone = true;
+      unlisten?.();
+    };
+  }, [testing, gate]);
+  return quiet;
 }
 
 /** The core's microphones, asked once when shown; none outside the desktop app or when the core fails. */
