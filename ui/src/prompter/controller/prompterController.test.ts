@@ -622,7 +622,7 @@ describe('voice-follow: the hand, retakes and the pace shown', () => {
     r.ctl.togglePlay();
     r.update({ word: 10 });
     r.ctl.followFromWord(60);
-    expect(seeks(r)).toEqual([{ kind: 'seek', word: 60 }]);
+    expect(seeks(r)).toEqual([{ kind: 'seek', word: 61 }]);
     expect([view(r).highlight, view(r).takenOver]).toEqual([60, true]);
     r.update({ word: 11 });
     await vi.advanceTimersByTimeAsync(600);

@@ -511,14 +511,18 @@ export function createPrompterController(options: PrompterOptions, store: AppSto
     }, VOICE_SEEK_DELAY_MS);
   }
 
-  /** A click on a word while following: the reader goes on from that word. */
+  /**
+   * A click on a word while following: the place moves to it, highlighted as
+   * the word being read, and the core listens on from the word after it
+   * (hearing the clicked word itself again is only a repeat).
+   */
   function followFromWord(word: number): void {
     if (follow === null || !get().ready || get().locked) return;
     takeOver();
     const t = ports.now();
     engine.seekTo(wordTargetTop(metrics.wordTops, word, get().lineH), t);
     engine.setSpeed(0, t);
-    sendSeek(word, word);
+    sendSeek(word, word + 1);
   }
 
   function takeOver(): void {
