@@ -164,6 +164,42 @@ const READING =
   'Tonight we sing music from four centuries. ' +
   'Please switch off your phones and enjoy the evening.';
 
+/**
+ * From now on, every 50 ms: the highlighted word (by the box it covers), the
+ * text column's shift and the stage's badges, in window.__samples.
+ */
+function sampleStage(driver) {
+  return driver.executeScript(`
+    window.__samples = [];
+    const words = [...document.querySelectorAll('.prompter-text [data-w]')];
+    const column = document.querySelector('.prompter-text');
+    const highlight = document.querySelector('.pw-word-hl');
+    setInterval(() => {
+      const box = highlight.hidden ? null : highlight.getBoundingClientRect();
+      const word = box && words.findIndex((w) => {
+        const r = w.getBoundingClientRect();
+        return Math.abs(r.top - box.top) < 2 && Math.abs(r.left - 4 - box.left) < 2;
+      });
+      const badges = [...document.querySelectorAll('.stage-badge')].map((b) => b.textContent);
+      window.__samples.push({ word, shift: new DOMMatrix(getComputedStyle(column).transform).m42, badges });
+    }, 50);`);
+}
+
+/** Synthesises `text` into `dir`/`name`.wav; its path. */
+async function say(dir, name, text) {
+  const wav = path.join(dir, `${name}.wav`);
+  await new Promise((resolve, reject) =>
+    execFile(path.join(VOICE_DATA, 'say.sh'), [text, wav], (error) => (error ? reject(error) : resolve())),
+  );
+  return wav;
+}
+
+/** Plays a recording into the virtual microphone, to its end. */
+async function play(env, wav) {
+  const player = spawn('paplay', [wav], { env: { ...process.env, ...env }, stdio: 'ignore' });
+  await new Promise((resolve) => player.on('exit', resolve));
+}
+
 /** Starts voice-follow and waits until the core's run has had time to open the microphone. */
 async function startFollowing(driver) {
   await press(driver, Key.SPACE);
@@ -175,37 +211,21 @@ async function startFollowing(driver) {
 
 test('voice-follow moves the highlight word by word and the text never back; the end stops the microphone', TIMEOUT, async () => {
   await withVirtualMic(async (env, dir) => {
-    const wav = path.join(dir, 'reading.wav');
-    await new Promise((resolve, reject) =>
-      execFile(path.join(VOICE_DATA, 'say.sh'), [READING, wav], (error) => (error ? reject(error) : resolve())),
-    );
+    const wav = await say(dir, 'reading', READING);
     await withPrompter(
       READING,
       { mode: 'voice' },
       async (app, driver) => {
         await startFollowing(driver);
-        // Every 50 ms: the highlighted word (by the box it covers) and the text column's shift.
         await driver.executeAsyncScript(`
           const done = arguments[arguments.length - 1];
-          window.__samples = [];
           window.__levelsAfterEnd = 0;
           window.__SHELL__.listen('voice-level', () => {
             if (document.querySelector('.stage-button--play').textContent === 'Play') window.__levelsAfterEnd += 1;
           });
-          const words = [...document.querySelectorAll('.prompter-text [data-w]')];
-          const column = document.querySelector('.prompter-text');
-          const highlight = document.querySelector('.pw-word-hl');
-          setInterval(() => {
-            const box = highlight.hidden ? null : highlight.getBoundingClientRect();
-            const word = box && words.findIndex((w) => {
-              const r = w.getBoundingClientRect();
-              return Math.abs(r.top - box.top) < 2 && Math.abs(r.left - 4 - box.left) < 2;
-            });
-            window.__samples.push({ word, shift: new DOMMatrix(getComputedStyle(column).transform).m42 });
-          }, 50);
           done();`);
-        const player = spawn('paplay', [wav], { env: { ...process.env, ...env }, stdio: 'ignore' });
-        await new Promise((resolve) => player.on('exit', resolve));
+        await sampleStage(driver);
+        await play(env, wav);
         await driver.wait(async () => (await playLabel(driver)) === 'Play', 10000, 'the end did not stop playing');
         await driver.executeScript(`window.__levelsAfterEnd = 0`);
         await sleep(1500);
@@ -220,6 +240,77 @@ test('voice-follow moves the highlight word by word and the text never back; the
         assert.equal(await driver.executeScript(`return document.querySelector('.voice-badge') === null`), true);
       },
       { env: { PULSE_SERVER: env.PULSE_SERVER } },
+    );
+  });
+});
+
+const TALK =
+  'Good evening and welcome to the annual meeting of the harbour society. ' +
+  'It is a pleasure to see so many familiar faces in the room tonight. ' +
+  'Our agenda is short, but there are a few important decisions to make. ' +
+  'First, we will review the accounts for the past year. ' +
+  'Then we will vote on the plan to repair the old stone pier.';
+const SENTENCE_STARTS = [0, 12, 26, 39, 49];
+
+test('a click on a word while following moves the place there, says so, and following goes on from it', TIMEOUT, async () => {
+  await withVirtualMic(async (env, dir) => {
+    const first = await say(dir, 'first', 'Good evening and welcome to the annual meeting of the harbour society.');
+    const last = await say(dir, 'last', 'Then we will vote on the plan to repair the old stone pier.');
+    await withPrompter(
+      TALK,
+      { mode: 'voice' },
+      async (app, driver) => {
+        await startFollowing(driver);
+        await sampleStage(driver);
+        await play(env, first);
+        await sleep(1000);
+        const clicked = await driver.executeScript('return window.__samples.length');
+        await (await driver.findElement(By.css(`.prompter-text [data-w="${SENTENCE_STARTS[4]}"]`))).click();
+        await sleep(1500);
+        await play(env, last);
+        await sleep(1500);
+        const samples = await driver.executeScript('return window.__samples');
+        const before = samples.slice(0, clicked).map((sample) => sample.word);
+        assert.ok(Math.max(...before) >= 9, `the first sentence was not followed: ${before.join(', ')}`);
+        assert.ok(
+          samples.slice(clicked).some((sample) => sample.badges.includes('Following you from here')),
+          'the stage never said it follows from the clicked word',
+        );
+        const after = samples.slice(clicked + 40);
+        const highlighted = after.map((sample) => sample.word).filter((word) => word !== null && word >= 0);
+        assert.ok(highlighted.every((word) => word >= SENTENCE_STARTS[4]), `the highlight went back: ${highlighted.join(', ')}`);
+        assert.ok(highlighted.at(-1) >= 59, `following did not go on from the clicked word: ${highlighted.join(', ')}`);
+        after.forEach((sample, i) =>
+          assert.ok(i === 0 || sample.shift <= after[i - 1].shift + 0.5, `the text was pulled back at sample ${i}`),
+        );
+      },
+      { env: { PULSE_SERVER: env.PULSE_SERVER } },
+    );
+  });
+});
+
+test('with "Follow me back when I repeat", starting a sentence again takes the place back to it', TIMEOUT, async () => {
+  await withVirtualMic(async (env, dir) => {
+    const second = 'It is a pleasure to see so many familiar faces in the room tonight.';
+    const wav = await say(dir, 'retake', `Good evening and welcome to the annual meeting of the harbour society. ${second} ${second}`);
+    const appearance = JSON.stringify({ ...JSON.parse(APPEARANCE), followRetakes: true });
+    await withPrompter(
+      TALK,
+      { mode: 'voice' },
+      async (app, driver) => {
+        await startFollowing(driver);
+        await sampleStage(driver);
+        await play(env, wav);
+        await sleep(1500);
+        const words = (await driver.executeScript('return window.__samples'))
+          .map((sample) => sample.word)
+          .filter((word) => word !== null && word >= 0);
+        const end = words.findIndex((word) => word >= SENTENCE_STARTS[2] - 3);
+        assert.ok(end >= 0, `the second sentence was not followed to its end: ${words.join(', ')}`);
+        const back = words.slice(end).find((word) => word < SENTENCE_STARTS[2] - 3);
+        assert.ok(back !== undefined && back <= SENTENCE_STARTS[1] + 5, `the place did not go back: ${words.join(', ')}`);
+      },
+      { appearance, env: { PULSE_SERVER: env.PULSE_SERVER } },
     );
   });
 });
