@@ -10,6 +10,13 @@ align --rule=...` aligns that transcript with the described and the mended
 aligner rule; a naive baseline that only ever matches the next expected token
 runs on the same transcript. Every figure is printed against its budget.
 
+Readings may name a voice (Festival's, or eSpeak NG's English or Spanish),
+its pitch and a speed, and plans beyond skipping a sentence and adding one:
+skipping a run of sentences (a paragraph, a section), starting a sentence
+again (a retake, followed with the follow-back setting on) and a minute's
+pause. Readings marked "held_out" were never used to tune the aligner: the
+table marks them and the worst case of each part is printed.
+
 The same readings are then followed again in a noisy room: pink noise (a fan,
 an air conditioner) and babble (other talkers, played backwards so no real
 word is in it) mixed in at 10 dB and 5 dB speech-to-noise ratio, replayed
@@ -38,6 +45,12 @@ BUDGETS_BY_LANGUAGE = {"en": BUDGETS, "es": dict(BUDGETS, within2=90.0)}
 NOISY_WITHIN2 = {10: 95.0, 5: 80.0}
 NOISY_AHEAD = 2.0
 NOISES = ("pink", "babble")
+# Events of a reading, timed from the end of the fourth word the reader says after it.
+# Within two words on every clean reading, by language.
+CLEAN_WITHIN2 = {"en": 97.0, "es": 95.0}
+EVENT_BUDGETS_MS = {"skipped": 2000.0, "retake": 1500.0, "pause": 2000.0}
+# The room during a long pause: well under any gate.
+PAUSE_NOISE_RMS = 15.0
 
 
 def run(cmd, stdin=None):
@@ -58,14 +71,17 @@ def reading_of(entry):
     for sentence in script:
         starts.append(index)
         index += len(sentence.split())
-    plan = entry["reading"]
+    plan = entry["reading"] if isinstance(entry["reading"], dict) else {}
+    skipped = plan.get("skip_sentences", [plan.get("skip", -1)] * 2)
     spoken = []  # (word text, script index or None)
     for k, sentence in enumerate(script):
-        if isinstance(plan, dict) and plan.get("skip") == k:
+        if skipped[0] <= k <= skipped[1]:
             continue
         spoken += [(w, starts[k] + i) for i, w in enumerate(sentence.split())]
-        if isinstance(plan, dict) and plan.get("insert_after") == k:
+        if plan.get("insert_after") == k:
             spoken += [(w, None) for w in plan["sentence"].split()]
+        if plan.get("retake") == k:
+            spoken += [(w, starts[k] + i) for i, w in enumerate(sentence.split())]
     words = []
     for k, sentence in enumerate(script):
         for i, w in enumerate(sentence.split()):
@@ -232,10 +248,56 @@ def naive_baseline(transcript, tokens, lang):
 
 
 def speak(args, entry, text, wav):
-    """Synthesises `text` in the reading's language; the word timings."""
-    if entry.get("lang", "en") == "es":
-        return json_lines(run([args.say_es, text, wav, "--rate", str(entry["rate"])]))
-    return json_lines(run([args.say, text, wav]))
+    """Synthesises `text` with the reading's voice, pitch and speed; the word timings."""
+    voice = entry.get("voice", "espeak-es" if entry.get("lang", "en") == "es" else "festival")
+    speed = entry.get("speed", 1.0)
+    if voice == "festival":
+        return json_lines(run([args.say, text, wav, str(speed), str(entry.get("pitch", 0))]))
+    command = [args.say_es, text, wav, "--voice", "en-us" if voice == "espeak-en" else "es",
+               "--rate", str(round(entry.get("rate", 175) * speed))]
+    if "pitch" in entry:
+        command += ["--pitch", str(entry["pitch"])]
+    return json_lines(run(command))
+
+
+def with_pause(entry, spoken, wav, timings):
+    """Puts the plan's pause (quiet room noise) into the recording after sentence
+    `pause_after`, and moves the later word ends on by it."""
+    plan = entry["reading"] if isinstance(entry["reading"], dict) else {}
+    if "pause_after" not in plan:
+        return timings
+    last = max(i for i, (_, truth) in enumerate(spoken)
+               if truth is not None and truth < sentence_start(entry, plan["pause_after"] + 1))
+    rate, samples = read_wav(wav)
+    cut = (timings[last]["end_ms"] + 150) * rate // 1000
+    pause_ms = plan.get("pause_ms", 60000)
+    room = [int(x * PAUSE_NOISE_RMS) for x in pink_noise(pause_ms * rate // 1000, seed=7)]
+    write_wav(wav, rate, list(samples[:cut]) + room + list(samples[cut:]))
+    return [dict(t, end_ms=t["end_ms"] + (pause_ms if i > last else 0)) for i, t in enumerate(timings)]
+
+
+def sentence_start(entry, k):
+    """The script word index sentence k starts at."""
+    return sum(len(s.split()) for s in entry["script"][:k])
+
+
+def event_word(entry, spoken):
+    """The kind of the reading's event and the spoken word its time is taken from: the
+    fourth word said after a skipped run of sentences, the start of a retake or a pause."""
+    plan = entry["reading"] if isinstance(entry["reading"], dict) else {}
+    if "skip_sentences" in plan:
+        after = sentence_start(entry, plan["skip_sentences"][1] + 1)
+        first = next(i for i, (_, truth) in enumerate(spoken) if truth is not None and truth >= after)
+        return "skipped", first + 3
+    if "retake" in plan:
+        start = sentence_start(entry, plan["retake"])
+        first = [i for i, (_, truth) in enumerate(spoken) if truth == start][1]
+        return "retake", first + 3
+    if "pause_after" in plan:
+        after = sentence_start(entry, plan["pause_after"] + 1)
+        first = next(i for i, (_, truth) in enumerate(spoken) if truth is not None and truth >= after)
+        return "pause", first + 3
+    return None, None
 
 
 def spanish_readings(path):
@@ -274,12 +336,42 @@ def print_languages(rows, work_by_language):
         print(f"  {lang}: {'within budget' if verdict else 'OVER BUDGET'}")
 
 
-def replay(args, words_file, wav, noise_suppression):
+def event_text(ms):
+    return "never" if ms is None else f"{ms:.0f} ms"
+
+
+def print_sets(rows):
+    """The worker's rule on the readings it was tuned on and on the held-out ones: the worst
+    reading of each against the budgets, and every skip, retake and pause against its own."""
+    print()
+    print(f"tuned and held-out readings (the worker's rule, mended): within2 >= {CLEAN_WITHIN2['en']:g} % "
+          f"(Spanish {CLEAN_WITHIN2['es']:g} %), ahead <= {BUDGETS['ahead']:g} % on every reading; found again "
+          + ", ".join(f"{kind} <= {ms:.0f} ms" for kind, ms in EVENT_BUDGETS_MS.items())
+          + " from the fourth word after it")
+    for held_out in (False, True):
+        mine = [r for r in rows if r["rule"] == "mended" and r["held_out"] == held_out]
+        if not mine:
+            continue
+        low = min(mine, key=lambda r: r["within2"] - CLEAN_WITHIN2[r["lang"]])
+        high = max(mine, key=lambda r: r["ahead"])
+        events = [r for r in mine if "event" in r]
+        late = [r for r in events if r["event_ms"] is None or r["event_ms"] > EVENT_BUDGETS_MS[r["event"]]]
+        verdict = (low["within2"] >= CLEAN_WITHIN2[low["lang"]] and high["ahead"] <= BUDGETS["ahead"] and not late)
+        worst_event = max(events, key=lambda r: float("inf") if r["event_ms"] is None else r["event_ms"], default=None)
+        event = "" if worst_event is None else (f", slowest event {worst_event['event']} {event_text(worst_event['event_ms'])}"
+                                                 f" ({worst_event['reading']})")
+        print(f"  {'held-out' if held_out else 'tuned':8} ({len(mine)} readings) worst: within2 {low['within2']:.1f} % "
+              f"({low['reading']}), ahead {high['ahead']:.1f} % ({high['reading']}){event}"
+              f"  -> {'within budget' if verdict else 'OVER BUDGET'}")
+
+
+def replay(args, words_file, wav, noise_suppression, follow_back=False):
     """What the recogniser heard on one recording, and the processor time the worker took
     (its own, so other programs on a loaded machine do not count)."""
     before = os.times()
+    back = ["--follow-back", "on"] if follow_back else []
     transcript_text = run([args.tool, "replay", "--transcript", "--words", words_file,
-                           "--resources", args.resources, "--noise-suppression", noise_suppression, wav])
+                           "--resources", args.resources, "--noise-suppression", noise_suppression] + back + [wav])
     after = os.times()
     used = (after.children_user - before.children_user) + (after.children_system - before.children_system)
     return transcript_text, used
@@ -325,11 +417,15 @@ def main():
     parser.add_argument("--noise-suppression", choices=("on", "off"), default="on",
                         help="the worker's noise stage (on, as in the product, or off to compare)")
     parser.add_argument("--clean-only", action="store_true", help="leave out the noisy readings")
+    parser.add_argument("--only", help="the readings to follow, by name, separated by commas")
     args = parser.parse_args()
     corpus_file = json.load(open(args.corpus))
     corpus = [dict(entry, lang="en") for entry in corpus_file["readings"]]
     if args.spanish_corpus:
         corpus += spanish_readings(args.spanish_corpus)
+    if args.only:
+        wanted = args.only.split(",")
+        corpus = [entry for entry in corpus if entry["name"] in wanted or entry["name"].split("@")[0] in wanted]
     work = args.keep or tempfile.mkdtemp(prefix="sp-voice-bench-")
     os.makedirs(work, exist_ok=True)
     voices = None if args.clean_only else babble_talkers(corpus_file["babble"]["talkers"], args.say, work)
@@ -343,11 +439,13 @@ def main():
         timings = speak(args, entry, " ".join(w for w, _ in spoken), wav)
         if len(timings) != len(spoken):
             sys.exit(f"{name}: the synthesiser read {len(timings)} words, the reading has {len(spoken)}")
+        timings = with_pause(entry, spoken, wav, timings)
         ends = [t["end_ms"] for t in timings]
+        follow_back = isinstance(entry["reading"], dict) and "retake" in entry["reading"]
         words_file = os.path.join(work, name + ".words.json")
         json.dump(words, open(words_file, "w"))
 
-        transcript_text, used = replay(args, words_file, wav, args.noise_suppression)
+        transcript_text, used = replay(args, words_file, wav, args.noise_suppression, follow_back)
         transcript = json_lines(transcript_text)
         audio = transcript[-1]["t"] / 1000.0
         total_audio += audio
@@ -358,15 +456,21 @@ def main():
         open(os.path.join(work, name + ".transcript.jsonl"), "w").write(transcript_text)
 
         tokens = json.loads(run([args.tool, "tokens"], json.dumps(words)))["tokens"]
+        back = ["--follow-back"] if follow_back else []
         followers = {
-            "described": json_lines(run([args.tool, "align", "--rule=described"], transcript_text)),
-            "mended": json_lines(run([args.tool, "align", "--rule=mended"], transcript_text)),
+            "described": json_lines(run([args.tool, "align", "--rule=described"] + back, transcript_text)),
+            "mended": json_lines(run([args.tool, "align", "--rule=mended"] + back, transcript_text)),
             "naive": naive_baseline(transcript, tokens, entry["lang"]),
         }
         plan = entry["reading"]
+        event, event_at = event_word(entry, spoken)
         for rule, updates in followers.items():
             figures = measure(updates, spoken, ends)
-            figures.update(reading=name, rule=rule, audio=audio, fraction=used / audio, lang=entry["lang"])
+            figures.update(reading=name, rule=rule, audio=audio, fraction=used / audio, lang=entry["lang"],
+                           held_out=entry.get("held_out", False))
+            if event:
+                figures["event"] = event
+                figures["event_ms"] = recovery(updates, spoken, ends, event_at)
             if isinstance(plan, dict) and "skip" in plan:
                 first_after = next(i for i, (_, truth) in enumerate(spoken)
                                    if truth is not None and truth >= sum(len(s.split()) for s in entry["script"][:plan["skip"] + 1]))
@@ -380,7 +484,8 @@ def main():
                 figures["recovery"] = recovery(updates, spoken, ends, adlib[-1] + 1)
             rows.append(figures)
 
-        if args.clean_only or entry["lang"] != "en":  # the noisy room is measured in English
+        # The noisy room is measured in English, on the readings that ask for it.
+        if args.clean_only or entry["lang"] != "en" or not entry.get("noisy", True):
             continue
         rate, speech = read_wav(wav)
         noises = {"pink": pink_noise(len(speech), seed=number),
@@ -403,14 +508,16 @@ def main():
     print(f"worker processor time / audio time: {total_used / total_audio:.3f}  "
           f"(budget <= {BUDGETS['fraction']}; includes model loading and the noise stage; "
           f"machine load average {os.getloadavg()[0]:.1f} on {os.cpu_count()} cores)")
-    header = f"{'reading':10} {'rule':10} {'within2 %':>9} {'reached %':>9} {'delay ms':>9} {'ahead %':>8} {'behind %':>9} {'recovery ms':>12} {'ad-lib ahead':>12}"
+    header = (f"{'reading':24} {'set':8} {'rule':10} {'within2 %':>9} {'reached %':>9} {'delay ms':>9} {'ahead %':>8} "
+              f"{'behind %':>9} {'recovery ms':>12} {'ad-lib ahead':>12} {'event':>16}")
     print(header)
     print("-" * len(header))
     for r in rows:
         rec = "" if "recovery" not in r else ("never" if r["recovery"] is None else f"{r['recovery']:.0f}")
         adlib = "" if "adlib_ahead" not in r else f"{r['adlib_ahead']:+d} words"
-        print(f"{r['reading']:10} {r['rule']:10} {r['within2']:9.1f} {r['reached']:9.1f} {r['delay']:9.0f} {r['ahead']:8.1f} "
-              f"{r['behind']:9.1f} {rec:>12} {adlib:>12}")
+        event = "" if "event" not in r else f"{r['event']} {event_text(r['event_ms'])}"
+        print(f"{r['reading']:24} {'held-out' if r['held_out'] else 'tuned':8} {r['rule']:10} {r['within2']:9.1f} "
+              f"{r['reached']:9.1f} {r['delay']:9.0f} {r['ahead']:8.1f} {r['behind']:9.1f} {rec:>12} {adlib:>12} {event:>16}")
     print()
     print("described: the aligner rule as written; mended: forward moves also backed by the words just heard, "
           "matched in a row (AlignerConfig::require_new_evidence); naive: the next expected word only")
@@ -425,6 +532,7 @@ def main():
         print(f"  {rule:10} worst reading: within2 {worst['within2']:.1f} %, delay {worst['delay']:.0f} ms, "
               f"ahead {worst['ahead']:.1f} %, behind {worst['behind']:.1f} %  -> {'within budget' if verdict else 'OVER BUDGET'}")
     print_languages(rows, work_by_language)
+    print_sets(rows)
     if noisy_rows:
         print_noisy(rows, noisy_rows)
     if args.keep:

@@ -2,9 +2,12 @@
 """Synthesises a Spanish reading with eSpeak NG (Debian libespeak-ng1) and
 reports when each written word ends, from the library's own phoneme events.
 
-    say_es.py TEXT OUT.wav [--rate WPM]  -> OUT.wav (16-bit mono RIFF) and, on
-                                            stdout, one JSON line per written
-                                            word: {"word": "...", "end_ms": N}
+    say_es.py TEXT OUT.wav [--rate WPM] [--voice NAME] [--pitch 0-99]
+        -> OUT.wav (16-bit mono RIFF) and, on stdout, one JSON line per
+           written word: {"word": "...", "end_ms": N}
+
+--voice reads with another of eSpeak NG's voices (default "es"; "en-us" for
+English), --pitch sets its base pitch (eSpeak NG's default is 50).
 
 Every phoneme event carries the text position of the word it belongs to and
 the audio position where it starts, so a word ends where the first sound after
@@ -22,7 +25,7 @@ PHONEME_EVENTS = 1
 POS_CHARACTER = 1
 CHARS_UTF8 = 1
 EVENT_LIST_TERMINATED, EVENT_PHONEME = 0, 7
-RATE = 1
+RATE, PITCH = 1, 3
 
 
 class EventId(ctypes.Union):
@@ -40,7 +43,7 @@ Callback = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.POINTER(ctypes.c_short), ctypes
                             ctypes.POINTER(Event))
 
 
-def synthesise(text, rate_wpm):
+def synthesise(text, rate_wpm, voice="es", pitch=None):
     """The samples, their rate and the phoneme events (text position, start ms, name)."""
     lib = ctypes.CDLL("libespeak-ng.so.1")
     samples, phonemes = [], []
@@ -61,9 +64,11 @@ def synthesise(text, rate_wpm):
     if rate <= 0:
         sys.exit("eSpeak NG could not start")
     lib.espeak_SetSynthCallback(keep)
-    if lib.espeak_SetVoiceByName(b"es") != 0:
-        sys.exit("eSpeak NG has no Spanish voice")
+    if lib.espeak_SetVoiceByName(voice.encode()) != 0:
+        sys.exit(f"eSpeak NG has no voice '{voice}'")
     lib.espeak_SetParameter(RATE, rate_wpm, 0)
+    if pitch is not None:
+        lib.espeak_SetParameter(PITCH, pitch, 0)
     data = text.encode()
     if lib.espeak_Synth(data, len(data) + 1, 0, POS_CHARACTER, 0, CHARS_UTF8, None, None) != 0:
         sys.exit("eSpeak NG could not read the text")
@@ -90,8 +95,10 @@ def main():
     parser.add_argument("text")
     parser.add_argument("out")
     parser.add_argument("--rate", type=int, default=175, help="words per minute")
+    parser.add_argument("--voice", default="es")
+    parser.add_argument("--pitch", type=int, choices=range(100), metavar="0-99")
     args = parser.parse_args()
-    samples, rate, phonemes = synthesise(args.text, args.rate)
+    samples, rate, phonemes = synthesise(args.text, args.rate, args.voice, args.pitch)
     with wave.open(args.out, "wb") as out:
         out.setnchannels(1)
         out.setsampwidth(2)
