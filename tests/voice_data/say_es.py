@@ -77,16 +77,21 @@ def synthesise(text, rate_wpm, voice="es", pitch=None):
 
 
 def word_ends(text, phonemes, total_ms):
-    """The end of each written (space separated) word, in ms."""
+    """The end of each written (space separated) word, in ms. English voices run
+    short words into the next one ("the great"): such a word has no phoneme of
+    its own and ends with the word it is said with."""
     ends = []
     for match in re.finditer(r"\S+", text):
         first, last = match.start() + 1, match.end()  # eSpeak counts characters from 1
         mine = [k for k, (pos, _, name) in enumerate(phonemes)
                 if first <= pos <= last and not name.startswith("_")]
-        if not mine:
-            sys.exit(f"eSpeak NG said nothing for '{match.group()}'")
-        after = mine[-1] + 1
-        ends.append(phonemes[after][1] if after < len(phonemes) else total_ms)
+        after = mine[-1] + 1 if mine else None
+        ends.append(None if after is None else phonemes[after][1] if after < len(phonemes) else total_ms)
+    if ends and ends[-1] is None:
+        sys.exit(f"eSpeak NG said nothing for the last word of '{text}'")
+    for k in range(len(ends) - 2, -1, -1):
+        if ends[k] is None:
+            ends[k] = ends[k + 1]
     return ends
 
 
