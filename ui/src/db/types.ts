@@ -52,6 +52,9 @@ export interface VersionRow {
   created_at: number;
 }
 
+/** A version as the history lists it: its text's length in characters instead of the text. */
+export type VersionEntry = Omit<VersionRow, 'body'> & { length: number };
+
 export type ScriptLanguage = 'en' | 'es';
 
 /** Which scripts the library list shows. */

@@ -33,7 +33,8 @@ const EXPECTED_KEYS: Record<string, string> = {
     'pauseMark noteMark folder noFolder addTag language languageAuto sections export exportTxt exportMd pasteTruncated ' +
     'trashed nothingSelected overlay overlayHint',
   versions:
-    'title saved empty restore restored reason.auto reason.manual reason.close reason.before-restore reason.initial',
+    'title saved empty restore restored reason.auto reason.manual reason.close reason.before-restore reason.initial ' +
+    'length_one length_other showText showChanges loading sameAsCurrent changes onlyHere onlyCurrent line moreChanges tooManyLines',
   presets:
     'title useDefaults override fontFamily fontSize lineHeight marginPct speedWpm mode font.system font.serif ' +
     'font.mono font.opendyslexic modes.steady modes.timed modes.manual modes.voice',
@@ -75,7 +76,7 @@ const expectedKeys = Object.entries(EXPECTED_KEYS)
   .sort();
 
 const PLACEHOLDER_NAMES = new Set(
-  'count title name query time wpm lang version combo combos action reason error n total'.split(' '),
+  'count title name query time wpm lang version combo combos action reason error n total added removed'.split(' '),
 );
 
 describe('catalogue keys', () => {

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { getScript, insertScript, insertVersion, listScripts, listVersions, saveScriptText } from '../../db';
+import { getScript, insertScript, insertVersion, listScripts, saveScriptText } from '../../db';
+import { versionTexts } from '../../db/testing/versionTexts';
 import { buildSearchText } from '../../db/search';
 import { openTestDatabase, type TestDatabase } from '../../db/testing/sqliteConnection';
 import type { DatabaseConnection } from '../../shell/database';
@@ -69,7 +70,7 @@ async function stored(id: string) {
 }
 
 async function versions(id: string) {
-  return (await listVersions(test.connection, id)).map((v) => [v.reason, v.body]);
+  return versionTexts(test.connection, id);
 }
 
 describe('editor session: saving', () => {
@@ -251,11 +252,18 @@ describe('editor session: a version of the saved text is copied in the database'
     await vi.advanceTimersByTimeAsync(400);
     vi.setSystemTime(Date.now() + 5);
     await meddle(id);
-    const execute = db.execute;
+    const { execute, batch } = db;
     let longest = 0;
+    const note = (values: readonly unknown[] = []) => {
+      for (const value of values) if (typeof value === 'string') longest = Math.max(longest, value.length);
+    };
     db.execute = (query, values) => {
-      for (const value of values ?? []) if (typeof value === 'string') longest = Math.max(longest, value.length);
+      note(values);
       return execute(query, values);
+    };
+    db.batch = (statements) => {
+      for (const statement of statements) note(statement.values);
+      return batch(statements);
     };
     await session.saveVersion();
     return { versions: await versions(id), longest };
