@@ -152,14 +152,14 @@ test('Ctrl+S right after typing keeps the last keystroke in the manual version',
   });
 });
 
-test('restoring a version keeps the present text first, even when it is the same', TIMEOUT, async () => {
+test('restoring a version whose text is the present one stores no copy of it: the newest version holds it already', TIMEOUT, async () => {
   await withScript(async (app, driver, id) => {
     await execute(app, "INSERT INTO versions (script_id, title, body, reason, created_at) VALUES ($1, 'Talk', 'Hello', 'manual', 1)", [id]);
     await chord(driver, [Key.CONTROL], 'h');
     await (await dialogButton(driver, 'Restore this version')).click();
     await waitFor('the dialog closed', async () =>
       (await driver.executeScript(`return document.querySelector('[role="dialog"]') === null`)));
-    assert.deepEqual(await versionRows(app, id), ['manual:Hello', 'before-restore:Hello']);
+    assert.deepEqual(await versionRows(app, id), ['manual:Hello']);
     assert.equal(await storedBody(app, id), 'Hello');
   });
 });

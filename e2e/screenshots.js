@@ -1,8 +1,9 @@
 // Takes the README's screenshots of the main window, the editor on an empty
-// script (its placeholder, the focused field), every dialog, the prompter
-// with and without its settings panel, and each step of the first-run guide:
-// light and dark, English and Spanish, on a small library with folders, tags
-// and a toast.
+// script (its placeholder, the focused field), every dialog (the version
+// history with a version's text and its changes), the prompter with and
+// without its settings panel, the editor and the version history in the
+// smallest window (900x600), and each step of the first-run guide: light and
+// dark, English and Spanish, on a small library with folders, tags and a toast.
 //
 //   node e2e/screenshots.js docs/screenshots
 import { mkdir, writeFile } from 'node:fs/promises';
@@ -48,6 +49,17 @@ async function arrange(app) {
     "INSERT INTO scripts (id, title, body, search_text, created_at, updated_at, opened_at) VALUES ('10000000-0000-4000-8000-000000000009', 'Draft', '', 'draft', $1, $1, 0)",
     [now - 20 * DAY],
   );
+  const talk = '10000000-0000-4000-8000-000000000000';
+  for (const [text, reason, age] of [
+    ['## Opening\nGood morning, everyone. [PAUSE]\nThis quarter we shipped two releases.', 'auto', 2 * DAY],
+    [SCRIPTS[0][1].replace('three', 'four'), 'manual', 60 * 60 * 1000],
+  ]) {
+    await execute(
+      app,
+      "INSERT INTO versions (script_id, title, body, reason, created_at) VALUES ($1, 'Quarterly all-hands', $2, $3, $4)",
+      [talk, text, reason, now - age],
+    );
+  }
   await execute(app, "INSERT INTO tags (id, name) VALUES ('t1', 'Live'), ('t2', 'Recorded')");
   await execute(app, "INSERT INTO script_tags (script_id, tag_id) VALUES ($1, 't1'), ($2, 't2')", [
     '10000000-0000-4000-8000-000000000000',
@@ -87,6 +99,13 @@ async function shoot(theme, language) {
     }
     await shootDialogs(app, `${theme}-${language}`, language);
     await shootPrompter(app, `${theme}-${language}`);
+    // The smallest window the program allows.
+    await app.invoke('window:set_size', { width: 900, height: 600 });
+    await sleep(800);
+    await save(app, `editor-small-${theme}-${language}.png`);
+    await chord(app.driver, [Key.CONTROL], 'h');
+    await sleep(800);
+    await save(app, `versions-small-${theme}-${language}.png`);
   } finally {
     await app?.quit();
     await profile.dispose();
@@ -116,6 +135,12 @@ async function shootDialogs(app, suffix, language) {
   await closeDialog();
   await chord(driver, [Key.CONTROL], 'p');
   await shootWhenOpen(es ? 'Preajuste del prompter' : 'Prompter preset', 'presets');
+  await closeDialog();
+  await chord(driver, [Key.CONTROL], 'h');
+  await shootWhenOpen(es ? 'Historial de versiones' : 'Version history', 'versions');
+  await click(driver, es ? 'Cambios' : 'Changes');
+  await sleep(500);
+  await save(app, `versions-changes-${suffix}.png`);
   await closeDialog();
 }
 
