@@ -580,12 +580,13 @@ TEST(AlignerRetake, StartingAnEarlierSentenceAgainTakesThePlaceBackWhenAsked) {
     std::size_t pos_on;
   };
   const Case cases[] = {
-      {"our harbour wall is", 15},       // the sentence being read
-      {"we open our meeting", 7},        // the one before
-      {"open our meeting tonight", 8},   // its first word unheard
-      {"our harbour wall", 17},          // three words are not enough
-      {"our meeting tonight with", 17},  // from the middle of a sentence
-      {"welcome back everyone we", 17},  // three sentences back
+      {"our harbour wall is", 15},           // the sentence being read
+      {"we open our meeting", 7},            // the one before
+      {"open our meeting tonight", 8},       // its first word unheard
+      {"we open their meeting tonight", 8},  // one word misheard
+      {"our harbour wall", 17},              // three words are not enough
+      {"our meeting tonight with", 17},      // from the middle of a sentence
+      {"welcome back everyone we", 17},      // three sentences back
   };
   for (const auto& c : cases) {
     for (const bool on : {true, false}) {

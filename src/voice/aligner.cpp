@@ -382,11 +382,34 @@ std::size_t Aligner::run_ending_at(std::size_t word, std::size_t token, Language
   return run;
 }
 
+// The words heard, ending with `word`, that match the tokens ending at
+// `token` one for one, one word inside the run perhaps misheard ("most of
+// than support" for "most of them support"): how many matched, and the
+// run's first token.
+std::pair<std::size_t, std::size_t> Aligner::retake_run(std::size_t word, std::size_t token,
+                                                        Language lang) const {
+  std::size_t matched = 0;
+  std::size_t reach = 0;  // tokens back to the furthest match
+  bool slipped = false;
+  for (std::size_t k = 0; k <= word && k <= token && state_.tokens[token - k].lang == lang; ++k) {
+    if (similarity(word - k, token - k) > 0) {
+      ++matched;
+      reach = k;
+    } else if (slipped || matched == 0) {
+      break;
+    } else {
+      slipped = true;
+    }
+  }
+  return {matched, token - reach};
+}
+
 // With follow_back: the last token of an earlier sentence the words heard
 // start again, when the last word heard ends a run of at least search_run
-// words from the sentence's first or second word, behind the place, and the
-// word heard before the run does not lead into it (words read straight on
-// into a sentence are the first reading, not a retake).
+// matched words (one more perhaps misheard) from the sentence's first or
+// second word, behind the place, and the word heard before the run does not
+// lead into it (words read straight on into a sentence are the first
+// reading, not a retake).
 std::optional<std::size_t> Aligner::retake(Language lang, std::size_t words) const {
   if (!config_.follow_back || words < config_.search_run) return std::nullopt;
   const auto& starts = state_.sentence_starts;
@@ -396,9 +419,8 @@ std::optional<std::size_t> Aligner::retake(Language lang, std::size_t words) con
                                          static_cast<std::ptrdiff_t>(config_.retake_sentences));
   if (earliest == current) return std::nullopt;
   for (std::size_t token = *earliest; token + 1 < state_.pos; ++token) {
-    const std::size_t run = run_ending_at(words - 1, token, lang, 0);
-    if (run < config_.search_run) continue;
-    const std::size_t first = token + 1 - run;
+    const auto [matched, first] = retake_run(words - 1, token, lang);
+    if (matched < config_.search_run) continue;
     const bool from_start = std::any_of(
         earliest, current, [&](std::size_t start) { return first == start || first == start + 1; });
     if (from_start) return token;

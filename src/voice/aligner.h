@@ -144,6 +144,8 @@ class Aligner {
                                               Language lang) const;
   std::size_t run_ending_at(std::size_t word, std::size_t token, Language lang,
                             std::size_t lowest) const;
+  std::pair<std::size_t, std::size_t> retake_run(std::size_t word, std::size_t token,
+                                                 Language lang) const;
   std::optional<std::size_t> retake(Language lang, std::size_t words) const;
   std::optional<VoiceUpdate> move_to(std::size_t token, float confidence, std::uint64_t now);
   void drift(std::uint64_t now);
