@@ -70,18 +70,19 @@ test('unknown commands and bad arguments fail with clear texts, running nothing'
     assert.deepEqual(await app.invoke('window:is_fullscreen', {}), { ok: true, value: false });
   }));
 
-test('every command of the interface is registered', TIMEOUT, () =>
+test('a window may not emit the core\'s events nor any it has not declared', TIMEOUT, () =>
   withApp(async (app) => {
-    // With empty arguments each answers (mostly "argument ... is missing"),
-    // none is an unknown command.
-    for (const cmd of [
-      'write_text_file', 'export_scripts', 'crash_enabled', 'crash_set_enabled', 'crash_pending',
-      'crash_discard', 'crash_record', 'voice_available', 'voice_devices', 'voice_start', 'voice_stop',
-      'voice_seek', 'voice_set_gate', 'sql:load', 'sql:execute', 'sql:select',
-    ]) {
-      const answer = await app.invoke(cmd, {});
-      assert.notEqual(answer.error, `unknown command: ${cmd}`, cmd);
-    }
+    const answers = await app.driver.executeAsyncScript(`
+      const done = arguments[0];
+      const tries = ['window-close-requested', 'voice-update', 'global-shortcut', 'made-up-event'];
+      Promise.all(tries.map((event) => window.__SHELL__.emit(event, { label: 'main' }).then(() => 'sent', String))).then(done);`);
+    assert.deepEqual(answers, [
+      'event:emit: window-close-requested may not be emitted from the main window',
+      'event:emit: voice-update may not be emitted from the main window',
+      'event:emit: global-shortcut may not be emitted from the main window',
+      'event:emit: made-up-event may not be emitted from the main window',
+    ]);
+    assert.deepEqual(await app.invoke('window:is_minimized', {}), { ok: true, value: false });  // still open, answering
   }));
 
 test('events reach listening windows and stop after unlisten', TIMEOUT, () =>
@@ -89,15 +90,15 @@ test('events reach listening windows and stop after unlisten', TIMEOUT, () =>
     const received = await app.driver.executeAsyncScript(`
       const done = arguments[0];
       const seen = [];
-      window.__SHELL__.listen('probe-event', (event) => seen.push(event)).then(async (unlisten) => {
-        await window.__SHELL__.emit('probe-event', { n: 1 });
+      window.__SHELL__.listen('overlay-close-request', (event) => seen.push(event)).then(async (unlisten) => {
+        await window.__SHELL__.emit('overlay-close-request', { n: 1 });
         await new Promise((resolve) => setTimeout(resolve, 200));
         unlisten();
-        await window.__SHELL__.emit('probe-event', { n: 2 });
+        await window.__SHELL__.emit('overlay-close-request', { n: 2 });
         await new Promise((resolve) => setTimeout(resolve, 200));
         done(seen);
       }, (error) => done(['listen failed: ' + error]));`);
-    assert.deepEqual(received, [{ event: 'probe-event', payload: { n: 1 } }]);
+    assert.deepEqual(received, [{ event: 'overlay-close-request', payload: { n: 1 } }]);
   }));
 
 test('a page of another origin cannot invoke commands', TIMEOUT, () =>

@@ -9,6 +9,8 @@
 #include "app/command_table.h"
 #include "app/config.h"
 #include "app/options.h"
+#include "app/shell_commands.h"
+#include "shell/bridge.h"
 
 namespace {
 
@@ -67,8 +69,7 @@ TEST(CommandTable, TheOverlayIsRefusedWhatItDoesNotNeedAndNothingRuns) {
   }
   EXPECT_TRUE(table.ran.empty());
 
-  const std::string_view allowed[] = {"sql:load",
-                                      "sql:execute",
+  const std::string_view allowed[] = {"sql:execute",
                                       "sql:select",
                                       "sql:batch",
                                       "voice_start",
@@ -86,12 +87,76 @@ TEST(CommandTable, TheOverlayIsRefusedWhatItDoesNotNeedAndNothingRuns) {
   EXPECT_EQ(table.ran.size(), std::size(allowed));
 }
 
+// The overlay reaches the library the main window loaded by name; loading
+// (and migrating) it is the main window's.
+TEST(CommandTable, TheOverlayReachesTheLibraryButDoesNotLoadIt) {
+  TableRouter table;
+  EXPECT_EQ(table.call("overlay", "sql:load").second,
+            "sql:load is not allowed in the overlay window");
+  for (const auto command : {"sql:select", "sql:execute", "sql:batch"})
+    EXPECT_TRUE(table.call("overlay", command).first) << command;
+  EXPECT_TRUE(table.call("main", "sql:load").first);
+}
+
 TEST(CommandTable, AnUnknownWindowMayCallNothingButUnknownCommandsStayUnknown) {
   TableRouter table;
   EXPECT_EQ(table.call("stranger", "app:version").second,
             "app:version is not allowed in the stranger window");
   EXPECT_EQ(table.call("overlay", "no_such_command").second, "unknown command: no_such_command");
   EXPECT_TRUE(table.ran.empty());
+}
+
+TEST(CommandTable, TheRegisteredCommandsMustBeExactlyTheTables) {
+  TableRouter table;
+  EXPECT_TRUE(app::check_registered(table.router).ok());
+
+  table.router.add("undeclared", [](const ipc::Args&, ipc::Reply reply) { reply.ok(); });
+  const auto extra = app::check_registered(table.router);
+  ASSERT_FALSE(extra.ok());
+  EXPECT_EQ(extra.error(),
+            "the commands differ from the command table; registered but not in the command "
+            "table: undeclared");
+
+  ipc::Router partial;
+  partial.add("app:version", [](const ipc::Args&, ipc::Reply reply) { reply.ok(); });
+  const auto missing = app::check_registered(partial);
+  ASSERT_FALSE(missing.ok());
+  EXPECT_NE(missing.error().find("in the command table but not registered: sql:load"),
+            std::string::npos);
+  EXPECT_EQ(missing.error().find("not registered: app:version"), std::string::npos);
+}
+
+TEST(CommandTable, AWindowEmitsOnlyTheEventsItsRowAllows) {
+  ipc::Router router;
+  shell::Bridge bridge(router);
+  app::register_event_commands(router, bridge);
+  const struct {
+    std::string_view window;
+    std::string_view event;
+    bool allowed;
+  } cases[] = {
+      {"overlay", "overlay-closed", true},        {"main", "overlay-close-request", true},
+      {"overlay", "script-preset-changed", true}, {"main", "script-preset-changed", true},
+      {"main", "window-close-requested", false},  // the core's own
+      {"overlay", "voice-update", false},         {"main", "global-shortcut", false},
+      {"main", "interface-error", false},  // the overlay's, to the main window
+      {"main", "undeclared-event", false},        {"stranger", "script-preset-changed", false},
+  };
+  for (const auto& c : cases) {
+    std::optional<std::pair<bool, ipc::Json>> answer;
+    router.dispatch(ipc::Caller{std::string(c.window)}, "event:emit",
+                    {{"event", c.event}, {"payload", nullptr}},
+                    ipc::Reply([&](bool ok, ipc::Json value) {
+                      answer = {ok, value};
+                    }));
+    ASSERT_TRUE(answer) << c.event;
+    EXPECT_EQ(answer->first, c.allowed) << c.window << " " << c.event;
+    if (!c.allowed) {
+      EXPECT_EQ(answer->second, "event:emit: " + std::string(c.event) +
+                                    " may not be emitted from the " + std::string(c.window) +
+                                    " window");
+    }
+  }
 }
 
 TEST(Options, ReadsTheCommandLine) {

@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
@@ -32,6 +33,13 @@ std::optional<std::string> unpack_with_tar(const std::filesystem::path& tarball,
                                            const std::filesystem::path& into) {
   return shell::run_program(
       "tar", {"-x", "-z", "--no-same-owner", "-f", tarball.string(), "-C", into.string()});
+}
+
+// The folder end-to-end tests answer every folder chooser with (see
+// register_dialog_commands); honoured only in a program run under automation.
+std::optional<std::string> test_folder_answer(bool automation) {
+  const char* answer = automation ? std::getenv("SP_TEST_FOLDER_ANSWER") : nullptr;
+  return answer ? std::optional<std::string>(answer) : std::nullopt;
 }
 
 }  // namespace
@@ -79,7 +87,7 @@ Application::Start Application::build() {
   // A window that is gone keeps no key grabbed system-wide.
   windows_->on_closed([this](const std::string& label) { shortcuts_->remove_all(label); });
   register_process_commands(router_, [this] { return restart(); });
-  register_dialog_commands(router_, *windows_);
+  register_dialog_commands(router_, *windows_, test_folder_answer(options_.automation));
   register_opener_commands(router_, *windows_);
   register_app_commands(router_);
   register_window_commands(router_, *windows_);
@@ -111,6 +119,11 @@ void Application::register_command_table() {
   file_export::register_commands(router_, pool_);
   crash::register_commands(router_, crash_settings_);
   voice_->register_commands(router_);
+  // A command the table does not know would be refused to every window, and
+  // a row without its command is a surface nobody answers: both are faults of
+  // this build, found at its first start.
+  if (const auto checked = check_registered(router_); !checked.ok())
+    throw std::runtime_error(checked.error());
   enforce_command_table(router_);
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 #include <array>
+#include <cstdint>
 #include <string_view>
 
+#include "base/result.h"
 #include "ipc/router.h"
 
 namespace app {
@@ -9,81 +11,128 @@ namespace app {
 inline constexpr std::string_view kMainWindow = "main";
 inline constexpr std::string_view kOverlayWindow = "overlay";
 
-// Which windows may call a command. The main window may call every command;
-// the camera overlay only what it needs to follow the speaker over the video.
-enum class Reach { MainWindow, MainAndOverlay };
+// A set of the interface's windows, by label.
+class Windows {
+ public:
+  static constexpr Windows none() { return Windows(0); }
+  static constexpr Windows main() { return Windows(kMain); }
+  static constexpr Windows overlay() { return Windows(kOverlay); }
+  static constexpr Windows main_and_overlay() { return Windows(kMain | kOverlay); }
 
+  constexpr bool contains(std::string_view label) const {
+    return (label == kMainWindow && (bits_ & kMain) != 0) ||
+           (label == kOverlayWindow && (bits_ & kOverlay) != 0);
+  }
+
+ private:
+  static constexpr std::uint8_t kMain = 1U << 0U;
+  static constexpr std::uint8_t kOverlay = 1U << 1U;
+  constexpr explicit Windows(std::uint8_t bits) : bits_(bits) {}
+  std::uint8_t bits_;
+};
+
+// A command and the windows whose documents may call it.
 struct CommandRight {
   std::string_view name;
-  Reach reach;
+  Windows callers;
 };
 
-// Every command the interface may send in this version, with its reach.
+// An event and the windows whose documents may emit it (event:emit). The
+// core emits its own events directly; no window may pass for it.
+struct EventRight {
+  std::string_view name;
+  Windows emitters;
+};
+
+// The bridge's whole surface: every command and every event of this version.
+// What is not here, no window may do. The program refuses to start when the
+// router's commands differ from this table, and the interface's typed map
+// (ui/src/shell/contract.ts) is checked against it by the interface's tests.
+// Arguments and answers are described there.
 inline constexpr std::array kCommandTable = {
     // file export and the file system
-    CommandRight{"write_text_file", Reach::MainWindow},
-    CommandRight{"export_scripts", Reach::MainWindow},
-    CommandRight{"dialog:open", Reach::MainWindow},
-    CommandRight{"dialog:save", Reach::MainWindow},
-    CommandRight{"opener:open_url", Reach::MainWindow},
+    CommandRight{"write_text_file", Windows::main()},
+    CommandRight{"export_scripts", Windows::main()},
+    CommandRight{"dialog:open", Windows::main()},
+    CommandRight{"dialog:save", Windows::main()},
+    CommandRight{"opener:open_url", Windows::main()},
     // the process, updates and crash reports
-    CommandRight{"process:restart", Reach::MainWindow},
-    CommandRight{"update:check", Reach::MainWindow},
-    CommandRight{"update:install", Reach::MainWindow},
-    CommandRight{"update:open_package", Reach::MainWindow},
-    CommandRight{"crash_enabled", Reach::MainWindow},
-    CommandRight{"crash_set_enabled", Reach::MainWindow},
-    CommandRight{"crash_pending", Reach::MainWindow},
-    CommandRight{"crash_discard", Reach::MainWindow},
-    CommandRight{"crash_record", Reach::MainWindow},
-    // the library
-    CommandRight{"sql:load", Reach::MainAndOverlay},
-    CommandRight{"sql:execute", Reach::MainAndOverlay},
-    CommandRight{"sql:select", Reach::MainAndOverlay},
-    CommandRight{"sql:batch", Reach::MainAndOverlay},
+    CommandRight{"process:restart", Windows::main()},
+    CommandRight{"update:check", Windows::main()},
+    CommandRight{"update:install", Windows::main()},
+    CommandRight{"update:open_package", Windows::main()},
+    CommandRight{"crash_enabled", Windows::main()},
+    CommandRight{"crash_set_enabled", Windows::main()},
+    CommandRight{"crash_pending", Windows::main()},
+    CommandRight{"crash_discard", Windows::main()},
+    CommandRight{"crash_record", Windows::main()},
+    // the library: the main window loads it, the overlay reaches it by name
+    CommandRight{"sql:load", Windows::main()},
+    CommandRight{"sql:execute", Windows::main_and_overlay()},
+    CommandRight{"sql:select", Windows::main_and_overlay()},
+    CommandRight{"sql:batch", Windows::main_and_overlay()},
     // voice-follow
-    CommandRight{"voice_available", Reach::MainAndOverlay},
-    CommandRight{"voice_devices", Reach::MainAndOverlay},
-    CommandRight{"voice_start", Reach::MainAndOverlay},
-    CommandRight{"voice_stop", Reach::MainAndOverlay},
-    CommandRight{"voice_seek", Reach::MainAndOverlay},
-    CommandRight{"voice_set_gate", Reach::MainAndOverlay},
-    // the shell: a window acts on itself (see register_window_commands)
-    CommandRight{"app:version", Reach::MainAndOverlay},
-    CommandRight{"event:emit", Reach::MainAndOverlay},
-    CommandRight{"window:show", Reach::MainAndOverlay},
-    CommandRight{"window:set_focus", Reach::MainAndOverlay},
-    CommandRight{"window:minimize", Reach::MainAndOverlay},
-    CommandRight{"window:unminimize", Reach::MainAndOverlay},
-    CommandRight{"window:is_minimized", Reach::MainAndOverlay},
-    CommandRight{"window:set_fullscreen", Reach::MainAndOverlay},
-    CommandRight{"window:is_fullscreen", Reach::MainAndOverlay},
-    CommandRight{"window:set_resizable", Reach::MainAndOverlay},
-    CommandRight{"window:content_protection_supported", Reach::MainAndOverlay},
-    CommandRight{"window:set_content_protected", Reach::MainAndOverlay},
-    CommandRight{"window:intercept_close", Reach::MainAndOverlay},
-    CommandRight{"window:close", Reach::MainAndOverlay},
-    CommandRight{"window:outer_position", Reach::MainAndOverlay},
-    CommandRight{"window:outer_size", Reach::MainAndOverlay},
-    CommandRight{"window:scale_factor", Reach::MainAndOverlay},
-    CommandRight{"window:transparent", Reach::MainAndOverlay},
-    CommandRight{"window:set_position", Reach::MainAndOverlay},
-    CommandRight{"window:set_size", Reach::MainAndOverlay},
-    CommandRight{"window:set_ignore_cursor", Reach::MainAndOverlay},
-    CommandRight{"window:start_move_drag", Reach::MainAndOverlay},
-    CommandRight{"window:start_resize_drag", Reach::MainAndOverlay},
-    CommandRight{"monitor:list", Reach::MainAndOverlay},
-    // the overlay is opened from the main window only
-    CommandRight{"window:open_overlay", Reach::MainWindow},
-    // global hotkeys of the prompter, in either window
-    CommandRight{"global_shortcut:register", Reach::MainAndOverlay},
-    CommandRight{"global_shortcut:unregister_all", Reach::MainAndOverlay},
+    CommandRight{"voice_available", Windows::main_and_overlay()},
+    CommandRight{"voice_devices", Windows::main_and_overlay()},
+    CommandRight{"voice_start", Windows::main_and_overlay()},
+    CommandRight{"voice_stop", Windows::main_and_overlay()},
+    CommandRight{"voice_seek", Windows::main_and_overlay()},
+    CommandRight{"voice_set_gate", Windows::main_and_overlay()},
+    // the shell: a window other than the main one acts on itself only
+    // (see register_window_commands)
+    CommandRight{"app:version", Windows::main_and_overlay()},
+    CommandRight{"event:emit", Windows::main_and_overlay()},
+    CommandRight{"window:show", Windows::main_and_overlay()},
+    CommandRight{"window:set_focus", Windows::main_and_overlay()},
+    CommandRight{"window:minimize", Windows::main_and_overlay()},
+    CommandRight{"window:unminimize", Windows::main_and_overlay()},
+    CommandRight{"window:is_minimized", Windows::main_and_overlay()},
+    CommandRight{"window:set_fullscreen", Windows::main_and_overlay()},
+    CommandRight{"window:is_fullscreen", Windows::main_and_overlay()},
+    CommandRight{"window:set_resizable", Windows::main_and_overlay()},
+    CommandRight{"window:content_protection_supported", Windows::main_and_overlay()},
+    CommandRight{"window:set_content_protected", Windows::main_and_overlay()},
+    CommandRight{"window:intercept_close", Windows::main_and_overlay()},
+    CommandRight{"window:close", Windows::main_and_overlay()},
+    CommandRight{"window:outer_position", Windows::main_and_overlay()},
+    CommandRight{"window:outer_size", Windows::main_and_overlay()},
+    CommandRight{"window:scale_factor", Windows::main_and_overlay()},
+    CommandRight{"window:transparent", Windows::main_and_overlay()},
+    CommandRight{"window:set_position", Windows::main_and_overlay()},
+    CommandRight{"window:set_size", Windows::main_and_overlay()},
+    CommandRight{"window:set_ignore_cursor", Windows::main_and_overlay()},
+    CommandRight{"window:start_move_drag", Windows::main_and_overlay()},
+    CommandRight{"window:start_resize_drag", Windows::main_and_overlay()},
+    CommandRight{"monitor:list", Windows::main_and_overlay()},
+    CommandRight{"window:open_overlay", Windows::main()},
+    // the prompter's global hotkeys, in either window
+    CommandRight{"global_shortcut:register", Windows::main_and_overlay()},
+    CommandRight{"global_shortcut:unregister_all", Windows::main_and_overlay()},
 };
 
-// May the window labelled `window` call `command`? The main window: any
-// command. The overlay: the commands whose reach includes it. Any other
-// window: none.
+inline constexpr std::array kEventTable = {
+    // the core's own: the voice worker, intercepted closes, held hotkeys
+    EventRight{"voice-update", Windows::none()},
+    EventRight{"voice-level", Windows::none()},
+    EventRight{"voice-error", Windows::none()},
+    EventRight{"window-close-requested", Windows::none()},
+    EventRight{"global-shortcut", Windows::none()},
+    // between the interface's windows ("overlay-closed" also from the core,
+    // for an overlay that could not start)
+    EventRight{"overlay-closed", Windows::overlay()},
+    EventRight{"overlay-close-request", Windows::main()},
+    EventRight{"script-preset-changed", Windows::main_and_overlay()},
+    EventRight{"interface-error", Windows::overlay()},
+};
+
+// May the document of the window labelled `window` call `command`?
 bool may_call(std::string_view window, std::string_view command);
+// May it emit `event`?
+bool may_emit(std::string_view window, std::string_view event);
+
+// Fails naming each command the router registers that the table lacks, and
+// each the table names that the router lacks.
+base::Status check_registered(const ipc::Router& router);
 
 // Lets the router refuse what the calling window may not call.
 void enforce_command_table(ipc::Router& router);

@@ -86,14 +86,20 @@ void register_process_commands(ipc::Router& router,
   });
 }
 
-void register_dialog_commands(ipc::Router& router, const WindowSet& windows) {
-  router.add("dialog:open", [&windows](const Caller& caller, const Args& args, Reply reply) {
+void register_dialog_commands(ipc::Router& router, const WindowSet& windows,
+                              std::optional<std::string> test_folder_answer) {
+  router.add("dialog:open", [&windows, test_folder_answer = std::move(test_folder_answer)](
+                                const Caller& caller, const Args& args, Reply reply) {
     const Record fields = Record::of(args).optional_record("options");
     shell::OpenDialogOptions options{fields.optional_flag("directory").value_or(false),
                                      fields.optional_flag("multiple").value_or(false),
                                      filters_of(fields), fields.optional_text("defaultPath"),
                                      fields.optional_text("title")};
     const bool multiple = options.multiple;
+    if (test_folder_answer && options.directory) {
+      if (multiple) return reply.ok(std::vector<std::string>{*test_folder_answer});
+      return reply.ok(*test_folder_answer);
+    }
     shell::show_open_dialog(windows.find(caller.window), options,
                             [reply = std::move(reply), multiple](std::vector<std::string> paths) {
                               if (paths.empty()) return reply.ok(nullptr);
@@ -244,10 +250,14 @@ void register_global_shortcut_commands(ipc::Router& router, shell::GlobalShortcu
 }
 
 void register_event_commands(ipc::Router& router, shell::Bridge& bridge) {
-  router.add("event:emit", [&bridge](const Args& args, const Reply& reply) {
+  router.add("event:emit", [&bridge](const Caller& caller, const Args& args, const Reply& reply) {
     const auto event = args.text("event");
     if (!valid_event_name(event)) {
       args.fail("event", "must be letters, digits and - _ : / only, got '" + event + "'");
+    }
+    if (!caller.window.empty() && !may_emit(caller.window, event)) {
+      return reply.fail("event:emit: " + event + " may not be emitted from the " + caller.window +
+                        " window");
     }
     bridge.emit(event, args.has("payload") ? args.raw().at("payload") : Json(nullptr));
     reply.ok();

@@ -4,9 +4,9 @@
 
 namespace crash {
 
-// Registers crash_enabled, crash_set_enabled, crash_pending, crash_discard and
-// crash_record. `settings` is read at every command (the set-up step may fill
-// it after the command table is built), so it must outlive the router.
+// Registers the crash-report commands (crash_*; see app/command_table.h).
+// `settings` is read at every command (the set-up step may fill it after the
+// command table is built), so it must outlive the router.
 void register_commands(ipc::Router& router, const Settings& settings);
 
 }  // namespace crash

@@ -4,9 +4,9 @@
 
 namespace file_export {
 
-// Registers write_text_file and export_scripts. Arguments are checked on the
-// dispatching thread; the file work runs on `pool`, which must outlive the
-// router.
+// Registers the file export commands (see app/command_table.h). Arguments are
+// checked on the dispatching thread; the file work runs on `pool`, which must
+// outlive the router.
 void register_commands(ipc::Router& router, ipc::BlockingPool& pool);
 
 }  // namespace file_export

@@ -37,6 +37,13 @@ void Router::set_authority(Authority authority) { authority_ = std::move(authori
 
 bool Router::has(std::string_view name) const { return handlers_.find(name) != handlers_.end(); }
 
+std::vector<std::string_view> Router::names() const {
+  std::vector<std::string_view> names;
+  names.reserve(handlers_.size());
+  for (const auto& entry : handlers_) names.emplace_back(entry.first);
+  return names;
+}
+
 void Router::dispatch(std::string_view name, const Json& args, const Reply& reply) const {
   dispatch(Caller{}, name, args, reply);
 }

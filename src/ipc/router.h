@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ipc/args.h"
 #include "ipc/json.h"
@@ -39,6 +40,8 @@ class Router {
   void add(std::string name, Handler handler);
   void add(std::string name, CallerHandler handler);
   bool has(std::string_view name) const;
+  // Every registered name, in order.
+  std::vector<std::string_view> names() const;
 
   // Without one, every window may call every command.
   void set_authority(Authority authority);

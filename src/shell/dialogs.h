@@ -29,11 +29,6 @@ struct SaveDialogOptions {
 
 // The system's file dialogs, modal to `parent` when given. `done` runs on the
 // main thread with the chosen paths (none when cancelled). Main thread only.
-//
-// GTK's folder chooser takes no typed answer from the keyboard (a typed
-// folder is opened, not chosen), so end-to-end tests cannot answer it as they
-// answer the others. When the environment names a folder in
-// SP_TEST_FOLDER_ANSWER, a folder dialog answers with it at once instead.
 void show_open_dialog(Window* parent, const OpenDialogOptions& options,
                       std::function<void(std::vector<std::string>)> done);
 void show_save_dialog(Window* parent, const SaveDialogOptions& options,

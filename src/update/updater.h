@@ -36,8 +36,12 @@ struct UpdaterPlatform {
   Unpack unpack;
 };
 
-// The update commands (see app/shell_commands.h for their arguments and
-// answers). Network and disk work run on `pool`, never on the main thread.
+// The update commands (arguments and answers: ui/src/shell/contract.ts).
+// Network and disk work run on `pool`, never on the main thread. Failures are
+// one text per reason: "update server cannot be reached: <detail>", "update
+// signature does not verify", "update is signed with another key", "update is
+// not signed", "update is not newer than this version", "no update package
+// for this platform", "install folder is not writable".
 class Updater {
  public:
   Updater(UpdaterSettings settings, UpdaterPlatform platform, ipc::BlockingPool& pool);

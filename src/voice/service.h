@@ -1,7 +1,6 @@
 #pragma once
-// The voice commands (voice_available, voice_devices, voice_start, voice_stop,
-// voice_seek, voice_set_gate) and the one voice run they control: the "mic"
-// capture thread and the "voice" worker thread.
+// The voice commands (voice_*; see app/command_table.h) and the one voice run
+// they control: the "mic" capture thread and the "voice" worker thread.
 #include <atomic>
 #include <filesystem>
 #include <memory>

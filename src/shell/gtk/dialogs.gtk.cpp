@@ -80,8 +80,6 @@ GtkWindow* native(Window* parent) { return parent ? parent->impl().window() : nu
 
 void show_open_dialog(Window* parent, const OpenDialogOptions& options,
                       std::function<void(std::vector<std::string>)> done) {
-  if (const char* answer = g_getenv("SP_TEST_FOLDER_ANSWER"); answer && options.directory)
-    return done({answer});
   const auto action =
       options.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
   const std::string title = options.title.value_or(options.directory ? "Choose a folder" : "Open");
