@@ -319,7 +319,7 @@ TEST(SphinxProviderSlow, RecognisesSynthesisedSpeechWithTheScriptGrammar) {
   Vocabulary vocabulary;
   for (const char* w :
        {"the", "quick", "brown", "fox", "jumps", "over", "lazy", "dog", "near", "river", "bank",
-        "elephant", "zzqx"}) {  // a word outside the dictionary is left out
+        "elephant", "zzqx"}) {  // a word outside the dictionary: letter-to-sound says it
     vocabulary.add(w);
   }
   auto recogniser =
@@ -762,7 +762,8 @@ TEST(SphinxProvider, VocabularyWithNoPronounceableWordHearsNothing) {
   auto model = engine.model_for(Language::en);
   ASSERT_TRUE(model.ok()) << model.error();
   Vocabulary vocabulary;
-  vocabulary.add("zzqx");
+  // Longer than any word read aloud: not even letter-to-sound says it.
+  vocabulary.add(std::string(100, 'z'));
   auto recogniser = Engine::new_recogniser(*model.value(), 48000.0f, vocabulary);
   ASSERT_TRUE(recogniser.ok()) << recogniser.error();
   std::vector<std::int16_t> noise(2400);

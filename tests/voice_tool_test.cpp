@@ -492,6 +492,45 @@ TEST(VoiceToolReplaySlow, FollowsAReadingNextToAFan) {
   EXPECT_GE(last, static_cast<std::int64_t>(words.size()) - 3);
 }
 
+// A talk full of drug and people's names the pronunciation dictionary lacks:
+// letter-to-sound gives each its pronunciation, so the reading is followed
+// word by word and never pulled ahead while a name is said (left out, the
+// place jumped eight words on while "dapagliflozin and added spironolactone"
+// were read).
+TEST(VoiceToolReplaySlow, FollowsANameDenseReadingWordByWord) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no letter-to-sound on Windows: names outside the dictionary are left out";
+#endif
+  voice_test::ScratchDir dir;
+  const std::string text =
+      "Our patient, Mister Kowalczyk, was already taking bisoprolol and furosemide. "
+      "We switched him to dapagliflozin and added spironolactone. "
+      "Doctor Nwachukwu later replaced ramipril with sacubitril and valsartan.";
+  const auto wav = dir.path() / "names.wav";
+  const auto spoken = voice_test::say(text, wav);
+  ASSERT_FALSE(spoken.empty());
+  const auto run = replay_reading(dir.path(), script_words(text), wav);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto updates = word_updates(run.out);
+  // The place shown at time t (-1: none yet).
+  const auto position_at = [&updates](int t) {
+    std::int64_t at = -1;
+    for (const auto& [when, word] : updates) {
+      if (when > t) break;
+      at = word;
+    }
+    return at;
+  };
+  std::size_t followed = 0;
+  for (std::size_t k = 0; k < spoken.size(); ++k) {
+    const auto at = position_at(spoken[k].end_ms);
+    EXPECT_LE(at, static_cast<std::int64_t>(k) + 2) << "ahead at " << spoken[k].word;
+    followed += std::llabs(at - static_cast<std::int64_t>(k)) <= 2;
+  }
+  EXPECT_GE(followed * 10, spoken.size() * 9) << "within two words of the reader";
+  EXPECT_EQ(position_at(spoken.back().end_ms + 1000), static_cast<std::int64_t>(spoken.size()) - 1);
+}
+
 // A minute of a quiet room (below the gate) after the second sentence: the
 // reader is followed again from the first words after it.
 TEST(VoiceToolReplaySlow, FollowsAgainAfterAMinuteOfSilence) {

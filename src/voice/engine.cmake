@@ -19,7 +19,13 @@ if(WIN32)
   # (sphinxbase, the Windows audio libraries) come from the private fields.
   target_link_libraries(sp_pocketsphinx INTERFACE ${POCKETSPHINX_STATIC_LDFLAGS})
   set(sp_audio_system_libraries)
+  # No eSpeak NG for Windows (see phonemiser.win32.cpp).
+  set(sp_phonemiser ${CMAKE_CURRENT_LIST_DIR}/phonemiser.win32.cpp)
+  set(sp_phonemiser_libraries)
 else()
+  pkg_check_modules(ESPEAK_NG REQUIRED IMPORTED_TARGET espeak-ng)
+  set(sp_phonemiser ${CMAKE_CURRENT_LIST_DIR}/phonemiser.posix.cpp)
+  set(sp_phonemiser_libraries PkgConfig::ESPEAK_NG)
   target_link_libraries(sp_pocketsphinx INTERFACE ${POCKETSPHINX_LINK_LIBRARIES})
   # ALSA and JACK only to quiet their printing while PortAudio probes devices.
   pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
@@ -32,6 +38,8 @@ add_library(sp_voice STATIC
   ${CMAKE_CURRENT_LIST_DIR}/engine_vosk.cpp
   ${CMAKE_CURRENT_LIST_DIR}/engine_sphinx.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sphinx_grammar.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pronouncers.cpp
+  ${sp_phonemiser}
   ${CMAKE_CURRENT_LIST_DIR}/in_child.cpp
   ${CMAKE_CURRENT_LIST_DIR}/wav.cpp
   ${CMAKE_CURRENT_LIST_DIR}/semaphore.cpp
@@ -42,10 +50,11 @@ add_library(sp_voice STATIC
 target_include_directories(sp_voice PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(sp_voice
   PUBLIC sp_voice_text sp_ipc sp_platform
-  PRIVATE PkgConfig::PORTAUDIO ${sp_audio_system_libraries} sp_pocketsphinx PkgConfig::SAMPLERATE PkgConfig::SPEEXDSP sp_warnings)
+  PRIVATE PkgConfig::PORTAUDIO ${sp_audio_system_libraries} ${sp_phonemiser_libraries} sp_pocketsphinx PkgConfig::SAMPLERATE PkgConfig::SPEEXDSP sp_warnings)
 
 # On Windows voice_audio_test skips its real capture (a PulseAudio virtual microphone).
 sp_add_test(voice_audio_test ${PROJECT_SOURCE_DIR}/tests/voice_audio_test.cpp LIBS sp_voice)
+sp_add_test(letter_to_sound_test ${PROJECT_SOURCE_DIR}/tests/letter_to_sound_test.cpp LIBS sp_voice)
 sp_add_test(voice_noise_test ${PROJECT_SOURCE_DIR}/tests/voice_noise_test.cpp LIBS sp_voice)
 sp_add_bench(voice_noise_bench ${PROJECT_SOURCE_DIR}/bench/voice_noise_bench.cpp LIBS sp_voice)
 if(WIN32)
@@ -99,3 +108,7 @@ sp_add_test(voice_engine_test ${PROJECT_SOURCE_DIR}/tests/voice_engine_test.cpp
             LIBS sp_voice sp_voice_test_readings sp_pocketsphinx MAIN sp_voice_test_main)
 sp_add_test(voice_service_test ${PROJECT_SOURCE_DIR}/tests/voice_service_test.cpp
             LIBS sp_voice sp_voice_test_readings MAIN sp_voice_test_main)
+sp_add_bench(voice_recogniser_bench ${PROJECT_SOURCE_DIR}/bench/voice_recogniser_bench.cpp LIBS sp_voice)
+if(TARGET voice_recogniser_bench)
+  target_compile_definitions(voice_recogniser_bench PRIVATE SP_RESOURCES="${PROJECT_SOURCE_DIR}/resources")
+endif()

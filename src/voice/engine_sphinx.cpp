@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <functional>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -16,7 +15,7 @@
 
 #include "shell/native_library.h"
 #include "voice/in_child.h"
-#include "voice/spanish_phones.h"
+#include "voice/pronouncers.h"
 #include "voice/sphinx_grammar.h"
 
 namespace voice {
@@ -52,9 +51,7 @@ constexpr const char* english_phones[] = {
     "P",  "R",  "S",  "SH", "T",  "TH", "UH", "UW", "V", "W",  "Y",  "Z",  "ZH"};
 constexpr char garbage_mark = '~';
 
-// Every word with its pronunciations: "word" and its alternates "word(2)", ...
-using Pronunciations = std::unordered_map<std::string, std::vector<std::string>>;
-
+// A dictionary entry's word: "word" and its alternates "word(2)", ... are one.
 std::string base_word(const std::string& entry) {
   const auto open = entry.find('(');
   return open != std::string::npos && !entry.empty() && entry.back() == ')' ? entry.substr(0, open)
@@ -433,9 +430,6 @@ class DeafRecogniser final : public Recogniser {
   Recognition recognise(std::span<const std::int16_t>) override { return {}; }
 };
 
-// Says a word as phone strings of the acoustic model; none when it cannot.
-using Pronouncer = std::function<std::vector<std::string>(const std::string& word)>;
-
 // word_loop: any sequence of the script's words, set once; while the room is
 // noisy, the window in reading order instead (with a way off the script), which
 // noise cannot break up into stray words. window_order: the aligner's window in
@@ -465,13 +459,12 @@ class SphinxModel final : public Model {
     Decoder decoder = new_decoder(acoustic_, in_window ? along_script : Listening{});
     if (!decoder) return Error{"could not start speech recogniser"};
     ps_decoder_t* ps = decoder.get();
-    // Words the model cannot pronounce are left out: the recogniser cannot
-    // say them, and the aligner skips their tokens. Speech outside the
-    // grammar lands on the silence and filler words every PocketSphinx search has.
+    // A word with no pronunciation at all (nothing of it can be said) is left
+    // out: the recogniser cannot say it, and the aligner skips its tokens.
     std::vector<std::string> words;
     for (const auto& word : vocabulary.words()) {
       if (stop.load(std::memory_order_relaxed)) return Error{build_stopped};
-      if (add_word(ps, word)) words.push_back(word);
+      if (add_word(ps, word, vocabulary.is_acronym(word))) words.push_back(word);
     }
     if (words.empty()) return std::unique_ptr<Recogniser>(std::make_unique<DeafRecogniser>());
     std::optional<WindowGrammar> window;
@@ -503,8 +496,8 @@ class SphinxModel final : public Model {
     return added;
   }
 
-  bool add_word(ps_decoder_t* ps, const std::string& word) const {
-    const auto pronunciations = pronounce_(word);
+  bool add_word(ps_decoder_t* ps, const std::string& word, bool acronym) const {
+    const auto pronunciations = pronounce_(word, acronym);
     for (std::size_t alt = 0; alt < pronunciations.size(); ++alt) {
       const std::string name = alt == 0 ? word : word + "(" + std::to_string(alt + 1) + ")";
       ps_add_word(ps, name.c_str(), pronunciations[alt].c_str(), FALSE);
@@ -547,13 +540,8 @@ Result<std::shared_ptr<const Model>> load_sphinx_model(const std::filesystem::pa
   auto dictionary = dictionary_file ? read_dictionary(*dictionary_file) : std::nullopt;
   if (!dictionary || !acoustic_model_loads(folder))
     return Error{"could not load speech model " + folder.string()};
-  auto words = std::make_shared<const Pronunciations>(std::move(*dictionary));
-  Pronouncer look_up = [words](const std::string& word) {
-    const auto found = words->find(word);
-    return found != words->end() ? found->second : std::vector<std::string>();
-  };
-  return std::shared_ptr<const Model>(
-      std::make_shared<SphinxModel>(folder / "am", std::move(look_up), GrammarShape::word_loop));
+  return std::shared_ptr<const Model>(std::make_shared<SphinxModel>(
+      folder / "am", english_pronouncer(std::move(*dictionary)), GrammarShape::word_loop));
 }
 
 Result<std::shared_ptr<const Model>> load_spanish_on_sphinx(
@@ -561,7 +549,7 @@ Result<std::shared_ptr<const Model>> load_spanish_on_sphinx(
   if (!acoustic_model_loads(english_folder))
     return Error{"could not load speech model " + english_folder.string()};
   return std::shared_ptr<const Model>(std::make_shared<SphinxModel>(
-      english_folder / "am", Pronouncer(spanish_pronunciations), GrammarShape::window_order));
+      english_folder / "am", spanish_pronouncer(), GrammarShape::window_order));
 }
 
 }  // namespace voice

@@ -22,7 +22,8 @@ std::optional<Language> parse_language(std::string_view code) {
 
 std::string_view language_code(Language lang) { return lang == Language::es ? "es" : "en"; }
 
-void Vocabulary::add(std::string word) {
+void Vocabulary::add(std::string word, bool acronym) {
+  if (acronym) acronyms_.insert(word);
   if (seen_.contains(word)) return;
   seen_.insert(word);
   words_.push_back(std::move(word));
@@ -215,6 +216,17 @@ std::string match_form(std::string_view text) {
   });
   writer.flush();
   return out;
+}
+
+bool is_acronym_written(std::string_view piece) {
+  std::size_t capitals = 0, small = 0;
+  for_each_code_point(piece, [&](UChar32 c) {
+    if (u_isupper(c))
+      ++capitals;
+    else if (u_islower(c))
+      ++small;
+  });
+  return capitals >= 2 && capitals >= small;
 }
 
 std::string vocabulary_form(std::string_view piece) {
@@ -445,7 +457,7 @@ Vocabularies build_vocabulary(std::span<const ScriptWord> words) {
       if (has_digit(piece)) {
         add_number_piece(vocabulary, piece, word.lang);
       } else if (auto form = vocabulary_form(piece); !form.empty()) {
-        vocabulary.add(std::move(form));
+        vocabulary.add(std::move(form), is_acronym_written(piece));
       }
     }
   }

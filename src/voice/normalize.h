@@ -30,13 +30,21 @@ struct ScriptWord {
 // (compared by exact bytes).
 class Vocabulary {
  public:
-  void add(std::string word);
+  // `acronym`: this occurrence was written as an acronym (see is_acronym_written).
+  void add(std::string word, bool acronym = false);
   const std::vector<std::string>& words() const { return words_; }
+  // Written as an acronym at least once: a reader may spell it out.
+  bool is_acronym(const std::string& word) const { return acronyms_.contains(word); }
 
  private:
   std::vector<std::string> words_;
   std::unordered_set<std::string> seen_;
+  std::unordered_set<std::string> acronyms_;
 };
+
+// Two capitals or more, and at least as many capitals as small letters:
+// "GDPR", "gRPC", "iOS", but not "McDonald" or "Ana".
+bool is_acronym_written(std::string_view piece);
 
 using Vocabularies = std::map<Language, Vocabulary>;
 

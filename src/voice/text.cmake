@@ -3,7 +3,8 @@
 add_library(sp_voice_text STATIC
   ${CMAKE_CURRENT_LIST_DIR}/normalize.cpp
   ${CMAKE_CURRENT_LIST_DIR}/aligner.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/spanish_phones.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/spanish_phones.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/letter_to_sound.cpp)
 target_include_directories(sp_voice_text PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(sp_voice_text
   PUBLIC ICU::uc ICU::i18n nlohmann_json::nlohmann_json
