@@ -49,7 +49,7 @@ test('the versions of a long script list, show, compare and restore', TIMEOUT, a
     await click(driver, 'Changes');
     const summary = () => driver.executeScript(`return document.querySelector('.versions__summary')?.textContent ?? null`);
     await driver.wait(async () => (await summary()) !== null && (await summary()) !== 'Loading…', 20000, 'no changes shown');
-    assert.equal(await summary(), '1 lines only in this version, 0 only in the current text');
+    assert.equal(await summary(), '1 line only in this version, 0 lines only in the current text');
 
     await click(driver, 'Restore this version');
     await driver.wait(async () => (await dialogTitle(driver)) === null, 20000, 'the dialog stays open');

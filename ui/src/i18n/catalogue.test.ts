@@ -34,7 +34,7 @@ const EXPECTED_KEYS: Record<string, string> = {
     'trashed nothingSelected overlay overlayHint',
   versions:
     'title saved empty restore restored reason.auto reason.manual reason.close reason.before-restore reason.initial ' +
-    'length_one length_other showText showChanges loading sameAsCurrent changes onlyHere onlyCurrent line moreChanges tooManyLines',
+    'length_one length_other showText showChanges loading sameAsCurrent linesHere_one linesHere_other linesCurrent_one linesCurrent_other onlyHere onlyCurrent line moreChanges tooManyLines',
   presets:
     'title useDefaults override fontFamily fontSize lineHeight marginPct speedWpm mode font.system font.serif ' +
     'font.mono font.opendyslexic modes.steady modes.timed modes.manual modes.voice',
@@ -76,7 +76,7 @@ const expectedKeys = Object.entries(EXPECTED_KEYS)
   .sort();
 
 const PLACEHOLDER_NAMES = new Set(
-  'count title name query time wpm lang version combo combos action reason error n total added removed'.split(' '),
+  'count title name query time wpm lang version combo combos action reason error n total'.split(' '),
 );
 
 describe('catalogue keys', () => {

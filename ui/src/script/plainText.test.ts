@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { parseScript } from './markup';
-import { countWords, scriptPlainText } from './plainText';
+import { scriptPlainText } from './plainText';
 
 describe('scriptPlainText', () => {
   it.each([
@@ -15,29 +15,5 @@ describe('scriptPlainText', () => {
     ['non-breaking spaces inside are kept', 'a\u00a0\u00a0b', 'a\u00a0\u00a0b'],
   ])('%s', (_name, body, plain) => {
     expect(scriptPlainText(parseScript(body))).toBe(plain);
-  });
-});
-
-describe('countWords', () => {
-  it.each([
-    ['', 0],
-    ['   ', 0],
-    ['one two three', 3],
-    ["rock-'n'-roll", 1],
-    ['e-mail', 1],
-    ['don’t stop', 2],
-    ['3.5', 2],
-    ['—', 0],
-    ['- -- -', 0],
-    ["'quoted'", 1],
-    ['mañana, ¿qué?', 2],
-    ['東京 мир ٣', 3],
-    ['a\u00a0b\u3000c', 3],
-  ])('%j → %i', (text, count) => {
-    expect(countWords(text)).toBe(count);
-  });
-
-  it('does not count notes and headings through the plain text', () => {
-    expect(countWords(scriptPlainText(parseScript('## Big title here\nHello [NOTE: not read] world')))).toBe(2);
   });
 });

@@ -13,13 +13,3 @@ export function scriptPlainText(blocks: readonly ScriptBlock[]): string {
   }
   return paragraphs.join('\n').replace(/[ \t]{2,}|\t/g, ' ').trim();
 }
-
-/** Runs that start with a letter or digit and go on through letters, digits, apostrophes and hyphens. */
-const WORD = /[\p{L}\p{N}][\p{L}\p{N}'\u2019-]*/gu;
-
-export function countWords(text: string): number {
-  const words = new RegExp(WORD.source, WORD.flags);
-  let count = 0;
-  while (words.exec(text) !== null) count++;
-  return count;
-}

@@ -1,7 +1,7 @@
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
 import { parseScript } from './markup';
-import { buildPrompterWords, endsSentence, isWhiteSpace, type PrompterItem } from './prompterWords';
+import { buildPrompterWords, countReadableWords, endsSentence, isWhiteSpace, type PrompterItem } from './prompterWords';
 
 const itemsOf = (body: string): PrompterItem[] =>
   buildPrompterWords(parseScript(body)).blocks.flatMap((block) => (block.type === 'paragraph' ? block.items : []));
@@ -112,5 +112,30 @@ describe('isWhiteSpace', () => {
       if (isWhiteSpace(code) !== /\s/.test(String.fromCharCode(code))) disagreements.push(code);
     }
     expect(disagreements).toEqual([]);
+  });
+});
+
+describe('countReadableWords', () => {
+  it.each([
+    ['', 0],
+    ['   ', 0],
+    ['one two three', 3],
+    ["rock-'n'-roll", 1],
+    ['e-mail', 1],
+    ['don’t stop', 2],
+    ['3.5 and 10:30 and e.g.', 5],
+    ['—', 0],
+    ['- -- -', 0],
+    ["'quoted'", 1],
+    ['mañana, ¿qué?', 2],
+    ['東京 мир ٣', 3],
+    ['a\u00a0b\u3000c', 3],
+    ['**word**s', 2],
+    ['Hello [PAUSE] world', 2],
+    ['## Big title here\nHello [NOTE: not read] world', 2],
+  ])('%j → %i, as many as the prompter indexes', (body, count) => {
+    const blocks = parseScript(body);
+    expect(countReadableWords(blocks)).toBe(count);
+    expect(itemsOf(body).filter((item) => item.t === 'w')).toHaveLength(count);
   });
 });

@@ -61,6 +61,40 @@ export function buildPrompterWords(blocks: readonly ScriptBlock[]): PrompterScri
   return { blocks: out };
 }
 
+/**
+ * How many words `buildPrompterWords` indexes in these blocks, without
+ * building them: the count every reading time is made from, so the editor
+ * and the prompter agree.
+ */
+export function countReadableWords(blocks: readonly ScriptBlock[]): number {
+  let count = 0;
+  for (const block of blocks) {
+    if (block.type !== 'paragraph') continue;
+    for (const inline of block.inlines) if (inline.t === 'text' || inline.t === 'em') count += countWordPieces(inline.v);
+  }
+  return count;
+}
+
+function countWordPieces(text: string): number {
+  let count = 0;
+  let at = 0;
+  while (at < text.length) {
+    if (isWhiteSpace(text.charCodeAt(at))) {
+      at++;
+      continue;
+    }
+    let end = at + 1;
+    let asciiAlnum = isAsciiAlnum(text.charCodeAt(at));
+    while (end < text.length && !isWhiteSpace(text.charCodeAt(end))) {
+      asciiAlnum ||= isAsciiAlnum(text.charCodeAt(end));
+      end++;
+    }
+    if (asciiAlnum || LETTER_OR_DIGIT.test(text.slice(at, end))) count++;
+    at = end;
+  }
+  return count;
+}
+
 /** Appends the pieces of one text run; returns the sentence-start flag after them. */
 function pushPieces(
   items: PrompterItem[],

@@ -18,7 +18,8 @@ export function VersionChanges({ current, version }: VersionChangesProps) {
   return (
     <div className="versions__changes selectable" tabIndex={0}>
       <p className="versions__summary">
-        {t('versions.changes', { added: count.format(diff.added), removed: count.format(diff.removed) })}
+        {t('versions.linesHere', { count: diff.added, n: count.format(diff.added) })},{' '}
+        {t('versions.linesCurrent', { count: diff.removed, n: count.format(diff.removed) })}
       </p>
       {diff.hunks.map((hunk) => (
         <section key={`${hunk.line}-${hunk.onlyCurrent.length}`} className="versions__hunk">

@@ -2,7 +2,7 @@ import { ChangeSet, EditorState, type ChangeSpec } from '@codemirror/state';
 import { describe, expect, it } from 'vitest';
 
 import { parseScript } from '../../script/markup';
-import { countWords, scriptPlainText } from '../../script/plainText';
+import { countReadableWords } from '../../script/prompterWords';
 import { ParsedBody } from './parsedBody';
 
 // Headings next to paragraphs with and without blank lines, a paragraph
@@ -38,7 +38,7 @@ function expectFollows(steps: ChangeSpec[][]) {
     parsed.update(changes, state.doc);
     const fresh = parseScript(state.doc.toString());
     expect(parsed.scriptBlocks()).toEqual(fresh);
-    expect(parsed.words).toBe(countWords(scriptPlainText(fresh)));
+    expect(parsed.words).toBe(countReadableWords(fresh));
   }
 }
 

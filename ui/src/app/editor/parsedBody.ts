@@ -8,7 +8,7 @@
 import type { ChangeSet, Text } from '@codemirror/state';
 
 import { readBlocks, type ScriptBlock, type SourceBlock } from '../../script/markup';
-import { countWords, scriptPlainText } from '../../script/plainText';
+import { countReadableWords } from '../../script/prompterWords';
 
 interface ParsedBlock extends SourceBlock {
   words: number;
@@ -73,7 +73,7 @@ function parsedBlocks(text: Text, from: number, headingsBefore: number, stopAt?:
 }
 
 function wordsOf(block: ScriptBlock): number {
-  return block.type === 'paragraph' ? countWords(scriptPlainText([block])) : 0;
+  return countReadableWords([block]);
 }
 
 /** The stretch holding every change: its start and end before and after. */

@@ -1,7 +1,7 @@
 import type { PrompterPreset } from '../presets';
 import { detectLanguage, type ScriptLanguage } from '../../script/language';
 import { parseScript, scriptSections, type ScriptBlock, type Section } from '../../script/markup';
-import { countWords, scriptPlainText } from '../../script/plainText';
+import { countReadableWords } from '../../script/prompterWords';
 import { formatDuration, readingSeconds } from '../../script/readingTime';
 
 /** What the editor shows about a body besides the text itself. */
@@ -18,7 +18,7 @@ export function scriptFacts(body: string): ScriptFacts {
   return {
     blocks,
     sections: scriptSections(blocks),
-    words: countWords(scriptPlainText(blocks)),
+    words: countReadableWords(blocks),
     language: detectLanguage(body),
   };
 }

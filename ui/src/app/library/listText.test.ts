@@ -35,13 +35,15 @@ describe('formatRelativeTime', () => {
 
 describe('rowSnippet', () => {
   it.each([
-    ['## Intro\nHello **there**', 'Intro\nHello there'],
-    ['[NOTE: breathe] Go', ' Go'],
-    ['Start [nota: respira] fin', 'Start  fin'],
+    ['## Intro\nHello **there**', 'Hello there'],
+    ['## Welcome\nHi, and welcome. [PAUSE]\nRead this [pausa] aloud', 'Hi, and welcome. Read this aloud'],
+    ['[NOTE: breathe] Go', 'Go'],
+    ['Start [nota: respira] fin', 'Start fin'],
     ['[NOTE: only a note]', '—'],
+    ['## Only a heading', '—'],
     ['', '—'],
     // A note cut off by the 160-character snippet still goes.
-    ['Text [NOTE: never closed', 'Text '],
+    ['Text [NOTE: never closed', 'Text'],
   ])('%j shows %j', (snippet, shown) => {
     expect(rowSnippet(snippet)).toBe(shown);
   });
