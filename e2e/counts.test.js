@@ -45,7 +45,8 @@ test('the editor and the prompter give one reading time for a script at one spee
 
 test("the list's snippets show the text as it is read: no headings, pause or note marks", TIMEOUT, () =>
   withLibrary(async (_app, driver) => {
-    const snippet = async (title) => (await (await row(driver, title)).findElement(By.css('.script-row__snippet'))).getText();
+    const snippet = async (title) =>
+      driver.executeScript('return arguments[0].querySelector(".script-row__snippet").textContent', await row(driver, title));
     const shown = await snippet('Welcome to Stelvane Prompter');
     assert.match(shown, /^Hi, and welcome to Stelvane Prompter\. Read/);
     assert.doesNotMatch(shown, /\[|Welcome Hi/);

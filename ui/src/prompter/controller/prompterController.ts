@@ -311,10 +311,13 @@ export function createPrompterController(options: PrompterOptions, store: AppSto
     });
   }
 
+  // Timed mode runs to the time set; every other mode reads the words left at
+  // the preset's speed, the editor's own reading time.
   function enginePace(p: number, reached: number, presetWpm: number): Pick<Hud, 'remaining' | 'wpm'> {
     const speed = engine.speedPxPerSec;
+    const timed = get().mode === 'timed' && speed > 0;
     return {
-      remaining: speed > 0 ? (engine.max - p) / speed : (Math.max(0, wordsLeft(reached)) * 60) / presetWpm,
+      remaining: timed ? (engine.max - p) / speed : (wordsLeft(reached) * 60) / presetWpm,
       wpm: engine.playing ? meter.wpm() : null,
     };
   }
