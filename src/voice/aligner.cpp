@@ -421,8 +421,10 @@ std::optional<std::size_t> Aligner::retake(Language lang, std::size_t words) con
   for (std::size_t token = *earliest; token + 1 < state_.pos; ++token) {
     const auto [matched, first] = retake_run(words - 1, token, lang);
     if (matched < config_.search_run) continue;
-    const bool from_start = std::any_of(
-        earliest, current, [&](std::size_t start) { return first == start || first == start + 1; });
+    // `first` copied: clang (the fuzz build) cannot capture a structured binding.
+    const bool from_start = std::any_of(earliest, current, [first = first](std::size_t start) {
+      return first == start || first == start + 1;
+    });
     if (from_start) return token;
   }
   return std::nullopt;
