@@ -2,18 +2,24 @@
 // WebDriver, the library file read back with sqlite3 as the editor writes it.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
+import { existsSync, readFileSync } from 'node:fs';
+import { writeFile } from 'node:fs/promises';
+import path from 'node:path';
 import { test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 
-import { makeProfile } from './harness.js';
+import { EXECUTABLE, makeProfile, runningFrom } from './harness.js';
 import { By, Key, chord, click, databaseOf, dialogButton, execute, longScriptBody, press, query, row, startLibrary } from './library.js';
 
 const TIMEOUT = { timeout: 180000 };
 
-/** Runs `fn` with the script open in the edit view (or `view`); `opened` tells from the field's text that it is. */
-async function withScript(fn, { title = 'Talk', body = 'Hello', opened = (shown) => shown === body, view = 'edit' } = {}) {
+/**
+ * Runs `fn` with the script open in the edit view (or `view`); `opened` tells from the field's text that it is.
+ * `launch` makes startApp's options for the profile, before the application starts.
+ */
+async function withScript(fn, { title = 'Talk', body = 'Hello', opened = (shown) => shown === body, view = 'edit', launch = async () => ({}) } = {}) {
   const profile = await makeProfile();
-  const app = await startLibrary(profile, { 'ui.language': 'en', 'ui.editorView': view });
+  const app = await startLibrary(profile, { 'ui.language': 'en', 'ui.editorView': view }, await launch(profile));
   try {
     const id = 'a1b2c3d4-0000-4000-8000-000000000001';
     const now = Date.now();
@@ -252,6 +258,61 @@ test('SIGTERM 100 ms after a keystroke leaves it in the library with a close ver
     assert.equal(await storedBody(app, id), 'Hello?');
     assert.deepEqual(await versionRows(app, id), ['close:Hello?']);
   });
+});
+
+/**
+ * A launcher that runs the program and leaves its exit status and the time it ended in `ended`:
+ * WebKitWebDriver starts the program, so the test cannot wait for it itself.
+ */
+async function launcherNotingTheEnd(profile) {
+  const launcher = path.join(profile.base, 'launch');
+  const ended = path.join(profile.base, 'ended');
+  await writeFile(launcher, `#!/bin/sh\n"${EXECUTABLE}" "$@"\necho "$? $(date +%s%3N)" > "${ended}"\n`, { mode: 0o755 });
+  return { launcher, ended };
+}
+
+// A desktop logout sends SIGTERM and SIGHUP together; a second signal may also come while the first is handled.
+test('any stop signals 50 ms after a keystroke are one request to leave: the key is kept, the exit is 0', { timeout: 600000 }, async () => {
+  const cases = [
+    { signals: ['SIGTERM', 'SIGHUP'], apart: 0 },
+    { signals: ['SIGHUP', 'SIGTERM'], apart: 0 },
+    { signals: ['SIGINT', 'SIGHUP'], apart: 0 },
+    { signals: ['SIGTERM', 'SIGTERM', 'SIGTERM'], apart: 0 },
+    { signals: ['SIGHUP', 'SIGINT'], apart: 150 },
+  ];
+  for (const { signals, apart } of cases) {
+    const what = `${signals.join(' + ')}, ${apart} ms apart`;
+    let ended;
+    await withScript(
+      async (app, driver, id) => {
+        await focusBodyEnd(driver);
+        await press(driver, '?');
+        await sleep(50);
+        const [pid] = runningFrom(app.profile, EXECUTABLE);
+        assert.ok(pid, what);
+        const sent = Date.now();
+        for (const [k, signal] of signals.entries()) {
+          if (k > 0 && apart > 0) await sleep(apart);
+          process.kill(pid, signal);
+        }
+        await waitFor(`the end after ${what}`, async () => existsSync(ended), 20000);
+        const [status, at] = readFileSync(ended, 'utf8').trim().split(' ').map(Number);
+        assert.equal(status, 0, what);
+        // The bound is 3 s; a loaded machine may add to it, but not this much.
+        assert.ok(at - sent < 10000, `${what}: ended ${at - sent} ms after the first signal`);
+        console.log(`${what}: ended ${at - sent} ms after the first signal`);
+        assert.equal(await storedBody(app, id), 'Hello?', what);
+        assert.deepEqual(await versionRows(app, id), ['close:Hello?'], what);
+      },
+      {
+        launch: async (profile) => {
+          const launcher = await launcherNotingTheEnd(profile);
+          ended = launcher.ended;
+          return { binary: launcher.launcher };
+        },
+      },
+    );
+  }
 });
 
 test('the section menu brings a heading far down a long preview to its top', TIMEOUT, async () => {

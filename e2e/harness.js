@@ -8,7 +8,7 @@
 //   await app.invoke('app:version')          // -> { ok: true, value: '1.1.0' }
 //   await app.quit();  await profile.dispose();
 import { execFile, spawn } from 'node:child_process';
-import { readdirSync, readFileSync } from 'node:fs';
+import { readdirSync, readFileSync, readlinkSync } from 'node:fs';
 import { mkdir, mkdtemp, rm } from 'node:fs/promises';
 import net from 'node:net';
 import os from 'node:os';
@@ -162,6 +162,17 @@ function profileProcesses(profile) {
     }
   }
   return pids;
+}
+
+/** The profile's processes running the program at `program` (links resolved). */
+export function runningFrom(profile, program) {
+  return profileProcesses(profile).filter((pid) => {
+    try {
+      return readlinkSync(`/proc/${pid}/exe`) === program;
+    } catch {
+      return false;
+    }
+  });
 }
 
 // Gives the profile's processes (the application and its web processes) a

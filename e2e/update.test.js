@@ -5,7 +5,7 @@
 // not open keeping the report.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { existsSync, readdirSync, readFileSync, readlinkSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import { chmod, copyFile, link, mkdir, mkdtemp, readFile, readdir, readlink, rm, symlink, writeFile } from 'node:fs/promises';
 import { createServer } from 'node:http';
 import os from 'node:os';
@@ -14,7 +14,7 @@ import { after, before, test } from 'node:test';
 import { promisify } from 'node:util';
 import { setTimeout as sleep } from 'node:timers/promises';
 
-import { EXECUTABLE, interfaceStarted, makeProfile, startApp } from './harness.js';
+import { EXECUTABLE, interfaceStarted, makeProfile, runningFrom, startApp } from './harness.js';
 
 const run = promisify(execFile);
 const TIMEOUT = { timeout: 180000 };
@@ -51,20 +51,6 @@ async function makePackage() {
   const tarball = path.join(scratch, 'stelvane-prompter-1.2.0-linux-x86_64.tar.gz');
   await run('tar', ['-czf', tarball, '-C', folder, 'stelvane-prompter']);
   return tarball;
-}
-
-/** The profile's application processes running the program at `program`. */
-function runningFrom(profile, program) {
-  const marker = `XDG_RUNTIME_DIR=${profile.env.XDG_RUNTIME_DIR}\0`;
-  return readdirSync('/proc')
-    .filter((entry) => /^\d+$/.test(entry))
-    .filter((pid) => {
-      try {
-        return readlinkSync(`/proc/${pid}/exe`) === program && readFileSync(`/proc/${pid}/environ`, 'latin1').includes(marker);
-      } catch {
-        return false;
-      }
-    });
 }
 
 /** A portable install of this build as version 1.1.0, started through its launcher. */

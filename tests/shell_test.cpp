@@ -1,3 +1,4 @@
+#include <gio/gio.h>
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include "shell/gtk/drawing.h"
 #include "shell/origin.h"
 #include "shell/scheme.h"
+#include "shell/session_end.h"
 #include "shell/stop_signals.h"
 #include "shell/ui_files.h"
 
@@ -437,16 +439,145 @@ void turn_main_context_until(Done done) {
   }
 }
 
+void turn_main_context_for(std::chrono::milliseconds span) {
+  const auto end = std::chrono::steady_clock::now() + span;
+  turn_main_context_until([&] { return std::chrono::steady_clock::now() >= end; });
+}
+
 TEST(StopSignals, EachStopSignalReachesTheEventLoopInsteadOfEndingTheProcess) {
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
     int requests = 0;
-    shell::StopSignals stops([&requests] { ++requests; });
+    {
+      shell::StopSignals stops([&requests] { ++requests; });
+      ASSERT_EQ(std::raise(signal), 0);
+      turn_main_context_until([&] { return requests == 1; });
+      EXPECT_EQ(requests, 1) << "signal " << signal;
+      // A repeat is passed on too: the receiver tells it is the same request.
+      ASSERT_EQ(std::raise(signal), 0);
+      turn_main_context_until([&] { return requests == 2; });
+      EXPECT_EQ(requests, 2) << "signal " << signal;
+    }
+    // Gone, it leaves the signal ignored: this process is still here.
     ASSERT_EQ(std::raise(signal), 0);
-    turn_main_context_until([&] { return requests == 1; });
-    EXPECT_EQ(requests, 1) << "signal " << signal;
-    // A second request arrives as well: the application ends at once on it.
-    ASSERT_EQ(std::raise(signal), 0);
-    turn_main_context_until([&] { return requests == 2; });
     EXPECT_EQ(requests, 2) << "signal " << signal;
   }
+}
+
+namespace {
+
+constexpr const char* kClientPath = "/org/gnome/SessionManager/Client1";
+
+// A desktop session manager on a private session bus, as far as one client
+// sees it: it registers the client and records every call it receives.
+class FakeSessionManager {
+ public:
+  FakeSessionManager() : bus_(g_test_dbus_new(G_TEST_DBUS_NONE)) {
+    g_test_dbus_up(bus_);
+    connection_ = g_dbus_connection_new_for_address_sync(
+        g_test_dbus_get_bus_address(bus_),
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, nullptr);
+    node_ = g_dbus_node_info_new_for_xml(R"(<node>
+      <interface name="org.gnome.SessionManager">
+        <method name="RegisterClient">
+          <arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="o" direction="out"/>
+        </method>
+        <method name="UnregisterClient"><arg type="o" direction="in"/></method>
+      </interface>
+      <interface name="org.gnome.SessionManager.ClientPrivate">
+        <method name="EndSessionResponse">
+          <arg type="b" direction="in"/><arg type="s" direction="in"/>
+        </method>
+      </interface></node>)",
+                                         nullptr);
+    static const GDBusInterfaceVTable vtable{&FakeSessionManager::on_call, nullptr, nullptr, {}};
+    g_dbus_connection_register_object(connection_, "/org/gnome/SessionManager",
+                                      node_->interfaces[0], &vtable, this, nullptr, nullptr);
+    g_dbus_connection_register_object(connection_, kClientPath, node_->interfaces[1], &vtable, this,
+                                      nullptr, nullptr);
+    GVariant* owned = g_dbus_connection_call_sync(
+        connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "RequestName", g_variant_new("(su)", "org.gnome.SessionManager", 0u), nullptr,
+        G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    g_variant_unref(owned);
+  }
+  ~FakeSessionManager() {
+    g_dbus_connection_close_sync(connection_, nullptr, nullptr);
+    g_object_unref(connection_);
+    g_dbus_node_info_unref(node_);
+    g_test_dbus_down(bus_);
+    g_object_unref(bus_);
+  }
+  FakeSessionManager(const FakeSessionManager&) = delete;
+  FakeSessionManager& operator=(const FakeSessionManager&) = delete;
+
+  void send(const char* signal) {
+    g_dbus_connection_emit_signal(
+        connection_, nullptr, kClientPath, "org.gnome.SessionManager.ClientPrivate", signal,
+        std::string_view(signal) == "Stop" ? nullptr : g_variant_new("(u)", 0u), nullptr);
+  }
+
+  std::vector<std::string> calls;
+
+ private:
+  static void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                      const gchar* method, GVariant* parameters, GDBusMethodInvocation* invocation,
+                      gpointer self) {
+    gchar* arguments = g_variant_print(parameters, FALSE);
+    static_cast<FakeSessionManager*>(self)->calls.push_back(std::string(method) + arguments);
+    g_free(arguments);
+    g_dbus_method_invocation_return_value(invocation, std::string_view(method) == "RegisterClient"
+                                                          ? g_variant_new("(o)", kClientPath)
+                                                          : nullptr);
+  }
+
+  GTestDBus* bus_;
+  GDBusConnection* connection_ = nullptr;
+  GDBusNodeInfo* node_ = nullptr;
+};
+
+}  // namespace
+
+TEST(SessionEnd, AgreesToEndTheSessionAndAnswersTheEndOnlyOnceTheProgramHasClosed) {
+  FakeSessionManager manager;
+  int ends = 0;
+  {
+    shell::SessionEnd session("com.example.test", [&ends] { ++ends; });
+    turn_main_context_until([&] { return manager.calls.size() == 1; });
+    ASSERT_EQ(manager.calls, std::vector<std::string>{"RegisterClient('com.example.test', '')"});
+
+    // Asked again until the client, once it has its registration, listens.
+    for (int ask = 0; ask < 50 && manager.calls.size() == 1; ++ask) {
+      manager.send("QueryEndSession");
+      turn_main_context_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_EQ(manager.calls.size(), 2u);
+    EXPECT_EQ(manager.calls.back(), "EndSessionResponse(true, '')");
+    EXPECT_EQ(ends, 0) << "only asked";
+
+    manager.send("EndSession");
+    turn_main_context_until([&] { return ends == 1; });
+    EXPECT_EQ(ends, 1);
+    turn_main_context_for(std::chrono::milliseconds(300));  // the close sequence runs
+    EXPECT_EQ(manager.calls.size(), 2u);
+  }
+  turn_main_context_until([&] { return manager.calls.size() == 3; });
+  EXPECT_EQ(manager.calls.back(), "EndSessionResponse(true, '')");
+}
+
+TEST(SessionEnd, AStopRequestEndsTheProgramTooAndItLeavesAsAClient) {
+  FakeSessionManager manager;
+  int ends = 0;
+  {
+    shell::SessionEnd session("com.example.test", [&ends] { ++ends; });
+    turn_main_context_until([&] { return manager.calls.size() == 1; });
+    for (int ask = 0; ask < 50 && ends == 0; ++ask) {
+      manager.send("Stop");
+      turn_main_context_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(ends, 1);
+  }
+  turn_main_context_until([&] { return manager.calls.size() == 2; });
+  EXPECT_EQ(manager.calls.back(), "UnregisterClient('/org/gnome/SessionManager/Client1',)");
 }

@@ -106,6 +106,7 @@ Application::Start Application::build() {
   windows_->open(main_window_plan());
   updater_->tidy_install();
   stop_signals_ = std::make_unique<shell::StopSignals>([this] { shut_down(); });
+  session_end_ = std::make_unique<shell::SessionEnd>(config::kIdentifier, [this] { shut_down(); });
   return Start::Running;
 }
 
@@ -130,13 +131,11 @@ void Application::register_command_table() {
 void Application::run() { shell::run_event_loop(); }
 
 void Application::shut_down() {
-  shell::Window* main = windows_ ? windows_->find(kMainWindow) : nullptr;
-  if (shutting_down_ || !main) {
-    shell::quit_event_loop();
-    return;
-  }
+  if (shutting_down_) return;
   shutting_down_ = true;
-  main->request_close();
+  // Without its main window the window set is ending already (an overlay
+  // may still be writing its place); the bound holds either way.
+  if (shell::Window* main = windows_->find(kMainWindow)) main->request_close();
   shell::quit_event_loop_after(kShutdownBudget);
 }
 

@@ -14,6 +14,7 @@
 #include "ipc/router.h"
 #include "shell/bridge.h"
 #include "shell/global_shortcuts.h"
+#include "shell/session_end.h"
 #include "shell/single_instance.h"
 #include "shell/stop_signals.h"
 #include "shell/web_context.h"
@@ -42,10 +43,11 @@ class Application {
   void run();
 
   // The one way the running application ends on request (a stop signal, the
-  // end of the session, an update about to install): the main window's
-  // interface runs its leave steps, as for its close button, and closes its
-  // windows; the event loop ends when they are gone, or after
-  // kShutdownBudget at the latest. A second request ends it at once.
+  // end of the desktop session): the main window's interface runs its leave
+  // steps, as for its close button, and closes its windows; the event loop
+  // ends when they are gone, or after kShutdownBudget at the latest. Later
+  // requests are the same one: a logout sends several signals at once, and
+  // none may cut the leave steps short.
   void shut_down();
 
  private:
@@ -71,6 +73,7 @@ class Application {
   std::unique_ptr<shell::WebContext> web_;
   std::unique_ptr<WindowSet> windows_;
   std::unique_ptr<shell::StopSignals> stop_signals_;
+  std::unique_ptr<shell::SessionEnd> session_end_;
   bool shutting_down_ = false;
 };
 

@@ -5,14 +5,19 @@
 #include <csignal>
 
 namespace shell {
+namespace {
+
+constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+}  // namespace
 
 StopSignals::StopSignals(std::function<void()> on_stop) : on_stop_(std::move(on_stop)) {
-  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+  for (const int signal : kStopSignals) {
     sources_.push_back(g_unix_signal_add(
         signal,
         [](gpointer data) -> gboolean {
           static_cast<StopSignals*>(data)->on_stop_();
-          return G_SOURCE_CONTINUE;  // a second request may cut the shutdown short
+          return G_SOURCE_CONTINUE;
         },
         this));
   }
@@ -20,6 +25,9 @@ StopSignals::StopSignals(std::function<void()> on_stop) : on_stop_(std::move(on_
 
 StopSignals::~StopSignals() {
   for (const unsigned source : sources_) g_source_remove(source);
+  // Removing the last source gives the signal its default action back (the
+  // end of the process); ignored instead from here to the exit.
+  for (const int signal : kStopSignals) std::signal(signal, SIG_IGN);
 }
 
 }  // namespace shell
