@@ -89,6 +89,8 @@ export async function makeProfile() {
     WAYLAND_DISPLAY: '',
     GDK_BACKEND: 'x11',
     NO_AT_BRIDGE: '1',
+    // A packaged copy takes --automation only with this.
+    SP_TEST_AUTOMATION: '1',
   };
   return {
     base,

@@ -134,6 +134,21 @@ test('the installed program, started through /usr/bin, finds its resources and o
   await profile.dispose();
 });
 
+test('the installed program refuses --automation outside the test harness: it never opens a port for a driver', TIMEOUT, async () => {
+  const profile = await makeProfile();
+  try {
+    const { SP_TEST_AUTOMATION: _harness, ...env } = profile.env;
+    const executable = path.join(debRoot, 'usr', 'bin', 'stelvane-prompter');
+    const ended = await new Promise((resolve) =>
+      execFile(executable, ['--automation'], { env, timeout: 20000 }, (error, stdout, stderr) => resolve({ code: error?.code ?? 0, stderr })),
+    );
+    assert.equal(ended.code, 2);
+    assert.match(ended.stderr, /^--automation is for testing: this copy of the program does not take it$/m);
+  } finally {
+    await profile.dispose();
+  }
+});
+
 test('the portable copy runs from a folder named with spaces and accents and adds itself to the menu for the user only', TIMEOUT, async () => {
   const folder = path.join(scratch, 'Mis programas', 'Señal Ünïcode');
   await mkdir(folder, { recursive: true });

@@ -162,32 +162,53 @@ TEST(CommandTable, AWindowEmitsOnlyTheEventsItsRowAllows) {
 TEST(Options, ReadsTheCommandLine) {
   std::string a = "--automation", b = "--ui-dir", c = "/tmp/ui", d = "--ui-dir=/x", e = "--bogus";
   std::array<char*, 3> both{a.data(), b.data(), c.data()};
-  const auto parsed = app::parse_options(both);
+  const auto parsed = app::parse_options(both, app::Automation::allowed);
   EXPECT_FALSE(parsed.error);
   EXPECT_TRUE(parsed.options.automation);
   EXPECT_EQ(parsed.options.ui_dir, "/tmp/ui");
 
   std::array<char*, 1> equals{d.data()};
-  EXPECT_EQ(app::parse_options(equals).options.ui_dir, "/x");
+  EXPECT_EQ(app::parse_options(equals, app::Automation::allowed).options.ui_dir, "/x");
   std::array<char*, 1> missing{b.data()};
-  EXPECT_EQ(app::parse_options(missing).error, "--ui-dir needs a folder");
+  EXPECT_EQ(app::parse_options(missing, app::Automation::allowed).error, "--ui-dir needs a folder");
   std::array<char*, 1> unknown{e.data()};
-  EXPECT_EQ(app::parse_options(unknown).error, "unknown option: --bogus");
+  EXPECT_EQ(app::parse_options(unknown, app::Automation::allowed).error, "unknown option: --bogus");
+}
+
+TEST(Options, APackagedCopyTakesAutomationOnlyFromTheTestHarness) {
+  const struct {
+    bool packaged;
+    const char* variable;
+    app::Automation permission;
+  } cases[] = {
+      {false, nullptr, app::Automation::allowed}, {true, "1", app::Automation::allowed},
+      {true, nullptr, app::Automation::refused},  {true, "0", app::Automation::refused},
+      {true, "", app::Automation::refused},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(app::automation_permission(c.packaged, c.variable), c.permission)
+        << c.packaged << " " << (c.variable ? c.variable : "(unset)");
+  }
+  std::string automation = "--automation";
+  std::array<char*, 1> given{automation.data()};
+  EXPECT_EQ(app::parse_options(given, app::Automation::refused).error,
+            "--automation is for testing: this copy of the program does not take it");
 }
 
 TEST(Options, ReadsTheUpdaterTestSettings) {
   std::string a = "--update-endpoint", b = "http://127.0.0.1:9/latest.json",
               c = "--update-public-key=dW50cnVzdGVk", d = "--update-public-key";
   std::array<char*, 3> given{a.data(), b.data(), c.data()};
-  const auto parsed = app::parse_options(given);
+  const auto parsed = app::parse_options(given, app::Automation::allowed);
   EXPECT_FALSE(parsed.error);
   EXPECT_EQ(parsed.options.update_endpoint, "http://127.0.0.1:9/latest.json");
   EXPECT_EQ(parsed.options.update_public_key, "dW50cnVzdGVk");
 
   std::array<char*, 1> missing{d.data()};
-  EXPECT_EQ(app::parse_options(missing).error, "--update-public-key needs a key");
+  EXPECT_EQ(app::parse_options(missing, app::Automation::allowed).error,
+            "--update-public-key needs a key");
   std::array<char*, 0> none{};
-  EXPECT_FALSE(app::parse_options(none).options.update_endpoint);
+  EXPECT_FALSE(app::parse_options(none, app::Automation::allowed).options.update_endpoint);
 }
 
 TEST(Options, VersionAndHelpAreAnsweredBeforeAnythingStarts) {

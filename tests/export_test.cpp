@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -145,6 +146,78 @@ TEST(WriteFileAtomically, ReplacingKeepsThePermissionBits) {
     EXPECT_EQ(fs::status(target).permissions(), mode) << std::oct << static_cast<int>(mode);
     fs::remove(target);
   }
+}
+
+// Another local user watching the folder (0755) while a private file is
+// overwritten 300 times: as root the watcher is user nobody and must never
+// open a scratch file; as any user it checks the mode of each one it sees.
+TEST(WriteFileAtomically, AScratchFileIsNeverOpenToMoreUsersThanThePrivateFileItReplaces) {
+  TempDir dir;
+  fs::permissions(dir.path(), fs::perms(0755));
+  const auto target = dir / "private.txt";
+  put_file(target, "secret");
+  fs::permissions(target, fs::perms(0600));
+  struct Seen {
+    int scratch_files = 0;
+    int wider = 0;
+    int opened = 0;
+  };
+  int report[2];
+  ASSERT_EQ(::pipe(report), 0);
+  const pid_t watcher = ::fork();
+  ASSERT_GE(watcher, 0);
+  if (watcher == 0) {
+    ::alarm(120);
+    const bool other_user = ::geteuid() == 0;
+    if (other_user && ::setuid(65534) != 0) ::_exit(2);
+    Seen seen;
+    while (!fs::exists(dir / "done")) {
+      std::error_code error;
+      for (fs::directory_iterator entry(dir.path(), error), end; !error && entry != end;
+           entry.increment(error)) {
+        if (entry->path().extension() != ".svp-tmp") continue;
+        struct stat status {};
+        if (::lstat(entry->path().c_str(), &status) != 0) continue;
+        ++seen.scratch_files;
+        if (status.st_mode & 077) ++seen.wider;
+        const int fd = other_user ? ::open(entry->path().c_str(), O_RDONLY | O_NOFOLLOW) : -1;
+        if (fd >= 0) {
+          ++seen.opened;
+          ::close(fd);
+        }
+      }
+    }
+    ::_exit(::write(report[1], &seen, sizeof seen) == sizeof seen ? 0 : 3);
+  }
+  ::close(report[1]);
+  const std::string secret(256u << 10, 's');
+  for (int write = 0; write < 300; ++write) {
+    ASSERT_FALSE(base::write_file_atomically(target, secret)) << write;
+  }
+  put_file(dir / "done", "");
+  Seen seen;
+  const bool reported = ::read(report[0], &seen, sizeof seen) == sizeof seen;
+  ::close(report[0]);
+  int status = 0;
+  ::waitpid(watcher, &status, 0);
+  ASSERT_TRUE(reported && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(seen.wider, 0) << "of " << seen.scratch_files << " scratch files seen";
+  EXPECT_EQ(seen.opened, 0) << "of " << seen.scratch_files << " scratch files seen";
+  EXPECT_EQ(fs::status(target).permissions(), fs::perms(0600));
+  std::cout << "300 overwrites of a private file: the watcher saw " << seen.scratch_files
+            << " scratch files, " << seen.wider << " open to others\n";
+}
+
+// A new file is private unless it is one the user hands on (an export).
+TEST(WriteFileAtomically, ANewFileIsPrivateUnlessItIsAnExport) {
+  TempDir dir;
+  const mode_t umask = ::umask(022);
+  ASSERT_FALSE(base::write_file_atomically(dir / "data.json", "{}"));
+  ASSERT_FALSE(base::write_file_atomically(dir / "Talk.txt", "x", base::Existing::keep,
+                                           base::NewFile::usual));
+  ::umask(umask);
+  EXPECT_EQ(fs::status(dir / "data.json").permissions(), fs::perms(0600));
+  EXPECT_EQ(fs::status(dir / "Talk.txt").permissions(), fs::perms(0644));
 }
 
 // A link stays a link; the file it names gets the new contents, through a
@@ -367,7 +440,10 @@ TEST(ExportFiles, ChoosesNamesThatNeverCollide) {
        "11\n"},
       {"STRASSE", "12\n"},
   };
-  ASSERT_EQ(file_export::export_files(dir.path(), "txt", files), std::nullopt);
+  const auto done = file_export::export_files(dir.path(), "txt", files);
+  ASSERT_TRUE(done.ok()) << done.error();
+  EXPECT_TRUE(done.value().failed.empty());
+  EXPECT_EQ(done.value().written.size(), files.size());
 
   const std::pair<const char*, const char*> written[] = {
       {"Intro.txt", "1\n"},
@@ -405,19 +481,62 @@ TEST(ExportFiles, RefusesBeforeWritingAnything) {
       {"", "md", "export folder does not exist"},
   };
   for (const auto& [folder, ext, failure] : cases) {
-    EXPECT_EQ(file_export::export_files(folder, ext, files), std::optional<std::string>(failure))
-        << ext;
+    const auto done = file_export::export_files(folder, ext, files);
+    ASSERT_FALSE(done.ok()) << ext;
+    EXPECT_EQ(done.error(), failure) << ext;
   }
   EXPECT_EQ(folder_names(dir.path()), std::vector<std::string>{"plain-file"});
 }
 
-TEST(ExportFiles, StopsAtTheFirstFileThatCannotBeWritten) {
+TEST(ExportFiles, AFileThatCannotBeWrittenIsReportedAndTheOthersAreWritten) {
   TempDir dir;
   fs::create_directory(dir / "B.svp-tmp");
   const std::vector<ExportFile> files = {{"A", "a"}, {"B", "b"}, {"C", "c"}};
-  EXPECT_EQ(file_export::export_files(dir.path(), "md", files),
-            std::optional<std::string>("Is a directory"));
-  EXPECT_EQ(folder_names(dir.path()), (std::vector<std::string>{"A.md", "B.svp-tmp"}));
+  const auto done = file_export::export_files(dir.path(), "md", files);
+  ASSERT_TRUE(done.ok()) << done.error();
+  EXPECT_EQ(done.value().written, (std::vector<std::string>{"A.md", "C.md"}));
+  ASSERT_EQ(done.value().failed.size(), 1u);
+  EXPECT_EQ(done.value().failed[0].name, "B");
+  EXPECT_EQ(done.value().failed[0].error, "Is a directory");
+  EXPECT_EQ(folder_names(dir.path()), (std::vector<std::string>{"A.md", "B.svp-tmp", "C.md"}));
+}
+
+// Titles longer than a file name may be in bytes: 90 Chinese characters (270
+// bytes in UTF-8), 100 emoji (400 bytes), a letter with its accent as two
+// code points at the cut, the same title twice (numbered), and an export in
+// parts (`taken`: the names its earlier parts wrote).
+TEST(ExportFiles, NamesAreCutToTheFileSystemsLimitAtACharacterKeepingExtensionAndNumber) {
+  TempDir dir;
+  std::string chinese;
+  for (int i = 0; i < 90; ++i) chinese += "\xE8\xAF\xB4";  // 说
+  std::string emoji;
+  for (int i = 0; i < 100; ++i) emoji += "\xF0\x9F\x8E\xA4";  // 🎤
+  const std::string accented =
+      "ab" + chinese.substr(0, 81 * 3) + "e\xCC\x81" + "tail";  // é: e + U+0301
+  const std::vector<ExportFile> files = {
+      {chinese, "zh"}, {emoji, "emoji"}, {emoji, "emoji again"}, {accented, "accent"}};
+  const auto done = file_export::export_files(dir.path(), "txt", files, {"Earlier.txt"});
+  ASSERT_TRUE(done.ok()) << done.error();
+  EXPECT_TRUE(done.value().failed.empty());
+  const auto& names = done.value().written;
+  ASSERT_EQ(names.size(), files.size());
+  for (const auto& name : names) {
+    EXPECT_LE(name.size(), file_export::kMaxNameBytes) << name;
+    EXPECT_LE(base::temporary_sibling(name).string().size(), file_export::kMaxNameBytes) << name;
+    EXPECT_TRUE(name.ends_with(".txt")) << name;
+  }
+  // 82 characters of 3 bytes: 246 bytes, with the 8 of ".svp-tmp" within 255.
+  EXPECT_EQ(names[0], chinese.substr(0, 82 * 3) + ".txt");
+  EXPECT_EQ(names[1], emoji.substr(0, 61 * 4) + ".txt");
+  EXPECT_EQ(names[2], emoji.substr(0, 60 * 4) + " (2).txt");
+  EXPECT_EQ(names[3],
+            "ab" + chinese.substr(0, 81 * 3) + ".txt");  // the e is not parted from its accent
+  EXPECT_EQ(read_file(dir / names[2]), "emoji again");
+
+  const auto next =
+      file_export::export_files(dir.path(), "txt", {{"earlier", "x"}}, {"Earlier.txt"});
+  ASSERT_TRUE(next.ok()) << next.error();
+  EXPECT_EQ(next.value().written, std::vector<std::string>{"earlier (2).txt"});
 }
 
 namespace {
@@ -460,19 +579,31 @@ TEST_F(ExportCommands, WriteTextFileWritesThroughThePool) {
   EXPECT_EQ(failed.value, "No such file or directory");
 }
 
-TEST_F(ExportCommands, ExportScriptsAnswersTheCount) {
+TEST_F(ExportCommands, ExportScriptsAnswersTheNamesWrittenAndTheFilesThatFailed) {
+  fs::create_directory(dir_ / "Blocked.svp-tmp");
   const Json files = Json::array({{{"name", "Intro"}, {"contents", "a\n"}, {"extra", 1}},
-                                  {{"name", "intro"}, {"contents", "b\n"}}});
-  const auto answer =
-      call("export_scripts", {{"dir", dir_.path().string()}, {"ext", "txt"}, {"files", files}});
+                                  {{"name", "intro"}, {"contents", "b\n"}},
+                                  {{"name", "Blocked"}, {"contents", "c\n"}},
+                                  {{"name", "Earlier"}, {"contents", "d\n"}}});
+  const auto answer = call("export_scripts", {{"dir", dir_.path().string()},
+                                              {"ext", "txt"},
+                                              {"files", files},
+                                              {"taken", {"EARLIER.txt"}}});
   EXPECT_TRUE(answer.ok);
-  EXPECT_EQ(answer.value, 2);
-  EXPECT_EQ(folder_names(dir_.path()), (std::vector<std::string>{"Intro.txt", "intro (2).txt"}));
+  EXPECT_EQ(answer.value, (Json{{"written", {"Intro.txt", "intro (2).txt", "Earlier (2).txt"}},
+                                {"failed", {{{"name", "Blocked"}, {"error", "Is a directory"}}}}}));
 
   const auto none = call("export_scripts",
                          {{"dir", dir_.path().string()}, {"ext", "md"}, {"files", Json::array()}});
   EXPECT_TRUE(none.ok);
-  EXPECT_EQ(none.value, 0);
+  EXPECT_EQ(none.value, (Json{{"written", Json::array()}, {"failed", Json::array()}}));
+
+  const auto bad_taken = call("export_scripts", {{"dir", dir_.path().string()},
+                                                 {"ext", "md"},
+                                                 {"files", Json::array()},
+                                                 {"taken", {"a", 1}}});
+  EXPECT_FALSE(bad_taken.ok);
+  EXPECT_EQ(bad_taken.value, "export_scripts: argument 'taken' must be a list of texts");
 
   const auto missing =
       call("export_scripts", {{"dir", (dir_ / "gone").string()}, {"ext", "md"}, {"files", files}});
@@ -513,6 +644,23 @@ TEST_F(ExportCommands, RefuseArgumentsOfTheWrongShape) {
       {"write_text_file",
        {{"path", dir + "/a.txt"}},
        "write_text_file: argument 'contents' is missing"},
+      // A relative path would land in the program's working folder.
+      {"write_text_file",
+       {{"path", " "}, {"contents", "x"}},
+       "write_text_file: argument 'path' must be an absolute path"},
+      {"write_text_file",
+       {{"path", "Talk.txt"}, {"contents", "x"}},
+       "write_text_file: argument 'path' must be an absolute path"},
+      // U+FFFD: what a lone surrogate of the interface's text arrives as.
+      {"write_text_file",
+       {{"path", "ok\xEF\xBF\xBD"}, {"contents", "x"}},
+       "write_text_file: argument 'path' is not valid text"},
+      {"write_text_file",
+       {{"path", dir + "/\xEF\xBF\xBD.txt"}, {"contents", "x"}},
+       "write_text_file: argument 'path' is not valid text"},
+      {"write_text_file",
+       {{"path", dir + "/a\nb.txt"}, {"contents", "x"}},
+       "write_text_file: argument 'path' is not valid text"},
       {"export_scripts",
        {{"dir", dir}, {"ext", "txt"}},
        "export_scripts: argument 'files' is missing"},
@@ -535,4 +683,5 @@ TEST_F(ExportCommands, RefuseArgumentsOfTheWrongShape) {
     EXPECT_EQ(answer.value, failure);
   }
   EXPECT_TRUE(fs::is_empty(dir_.path()));
+  EXPECT_FALSE(fs::exists(" ") || fs::exists("Talk.txt"));
 }

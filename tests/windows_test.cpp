@@ -100,9 +100,10 @@ TEST(WindowsCommandLine, SplitsBackIntoTheSameWords) {
 // Writing "CON.txt" would write to the console device: the export renames it.
 TEST(WindowsExport, DeviceNamesAreRenamedAndWritten) {
   TempDir dir;
-  const auto failure = file_export::export_files(
+  const auto done = file_export::export_files(
       dir.path(), "txt", {{"CON", "console"}, {"lpt1.notes", "printer"}, {"Contents", "plain"}});
-  ASSERT_FALSE(failure) << *failure;
+  ASSERT_TRUE(done.ok()) << done.error();
+  EXPECT_TRUE(done.value().failed.empty());
   EXPECT_EQ(folder_names(dir.path()),
             (std::vector<std::string>{"Contents.txt", "_CON.txt", "_lpt1.notes.txt"}));
   EXPECT_EQ(read_file(dir / "_CON.txt"), "console");

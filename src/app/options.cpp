@@ -30,12 +30,19 @@ bool valued_option(std::span<char* const> arguments, std::size_t& i, std::string
 
 }  // namespace
 
-ParsedOptions parse_options(std::span<char* const> arguments) {
+Automation automation_permission(bool packaged, const char* harness_variable) {
+  const bool harness = harness_variable != nullptr && std::string_view(harness_variable) == "1";
+  return !packaged || harness ? Automation::allowed : Automation::refused;
+}
+
+ParsedOptions parse_options(std::span<char* const> arguments, Automation automation) {
   ParsedOptions parsed;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
     std::optional<std::string> ui_dir;
     if (argument == "--automation") {
+      if (automation == Automation::refused)
+        parsed.error = "--automation is for testing: this copy of the program does not take it";
       parsed.options.automation = true;
     } else if (valued_option(arguments, i, "--ui-dir", "a folder", ui_dir, parsed.error)) {
       if (ui_dir) parsed.options.ui_dir = *ui_dir;

@@ -25,7 +25,18 @@ struct ParsedOptions {
   std::optional<std::string> error;
 };
 
-ParsedOptions parse_options(std::span<char* const> arguments);
+// Whether --automation may be given: it opens a local port a test driver
+// controls the program through, so an installed copy refuses it.
+enum class Automation { allowed, refused };
+
+// The environment variable that lets the packaged program take --automation:
+// the end-to-end harness sets it to test a package as a user installs it.
+inline constexpr const char* kAutomationVariable = "SP_TEST_AUTOMATION";
+
+// A build for tests allows it; a packaged one only under kAutomationVariable.
+Automation automation_permission(bool packaged, const char* harness_variable);
+
+ParsedOptions parse_options(std::span<char* const> arguments, Automation automation);
 
 // The one-line usage printed under an option error.
 inline constexpr const char* kUsage =

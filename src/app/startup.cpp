@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <span>
 #include <string>
@@ -32,7 +33,8 @@ int run(int argc, char** argv) {
   }
   if (!shell::init_toolkit(argc, argv)) return fail("cannot open the display");
   const auto arguments = program_arguments(argc, argv);  // without the toolkit's own
-  const auto parsed = parse_options(arguments);
+  const auto parsed = parse_options(
+      arguments, automation_permission(config::kPackaged, std::getenv(kAutomationVariable)));
   if (parsed.error) {
     std::fprintf(stderr, "%s\n%s\n", parsed.error->c_str(), kUsage);
     return 2;

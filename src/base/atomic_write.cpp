@@ -35,7 +35,8 @@ bool holds_nul(const std::filesystem::path& path) {
 }
 
 std::error_code write_file_atomically(const std::filesystem::path& target,
-                                      std::string_view contents, Existing existing) {
+                                      std::string_view contents, Existing existing,
+                                      NewFile new_file) {
   if (holds_nul(target)) return std::make_error_code(std::errc::invalid_argument);
   if (target.empty()) return std::make_error_code(std::errc::no_such_file_or_directory);
   const auto name = target.filename();
@@ -43,7 +44,7 @@ std::error_code write_file_atomically(const std::filesystem::path& target,
     return std::make_error_code(std::errc::is_a_directory);
   }
   const std::lock_guard lock(g_writing);
-  return write_and_rename(target, contents, existing);
+  return write_and_rename(target, contents, existing, new_file);
 }
 
 void remove_stale_temporaries(const std::filesystem::path& folder) {

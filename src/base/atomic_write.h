@@ -18,6 +18,11 @@ bool holds_nul(const std::filesystem::path& path);
 
 enum class Existing { replace, keep };
 
+// The permission bits a file that did not exist before is created with: only
+// its owner's (0600) for the user's own data, or the usual ones for a file
+// the user hands on (0666 less the umask, as every other program makes them).
+enum class NewFile { owner_only, usual };
+
 // Writes `contents` to the temporary sibling, flushes it to disk and renames
 // it over `target`, so the target is either the old file or the whole new
 // one. Answers the system error of the first step that failed; the target is
@@ -25,13 +30,16 @@ enum class Existing { replace, keep };
 // rename itself refuses an entry that appeared at `target` meanwhile (EEXIST),
 // so a file another program just created is never replaced.
 //
-// Replacing keeps the old file's permission bits. A target that is a symbolic
-// link stays a link: the file it points to is the one replaced, through a
-// temporary sibling in that file's own folder. A path holding a NUL is
-// refused (EINVAL) before anything is touched.
+// The scratch file has its final permission bits from its creation on, so its
+// contents are never readable by more users than the finished file's:
+// replacing keeps the old file's bits, a new file gets those of `new_file`.
+// A target that is a symbolic link stays a link: the file it points to is the
+// one replaced, through a temporary sibling in that file's own folder. A path
+// holding a NUL is refused (EINVAL) before anything is touched.
 std::error_code write_file_atomically(const std::filesystem::path& target,
                                       std::string_view contents,
-                                      Existing existing = Existing::replace);
+                                      Existing existing = Existing::replace,
+                                      NewFile new_file = NewFile::owner_only);
 
 // Removes the "*.svp-tmp" files in `folder` that a writer killed mid-way left
 // behind. Only regular files of that naming that carry the mark the writer

@@ -58,10 +58,28 @@ std::optional<mode_t> existing_mode(const std::filesystem::path& file) {
   return status.st_mode & 07777;
 }
 
+// Creates the scratch file with `mode` (less the umask) from the start; one a
+// killed writer left in the way is removed first. O_NOFOLLOW: a link planted
+// at the scratch name must not steer the write elsewhere.
+std::error_code create_scratch(const std::filesystem::path& temporary, mode_t mode, UniqueFd& fd) {
+  constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  fd.reset(::open(temporary.c_str(), kFlags, mode));
+  if (!fd.valid() && errno == EEXIST) {
+    remove_if_stale_scratch(temporary);
+    fd.reset(::open(temporary.c_str(), kFlags, mode));
+  }
+  if (fd.valid()) return {};
+  if (errno != EEXIST) return system_error(errno);
+  // Still taken: by a folder, a live writer or a file that is not ours.
+  struct stat status {};
+  const bool folder = ::lstat(temporary.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+  return system_error(folder ? EISDIR : EEXIST);
+}
+
 }  // namespace
 
 std::error_code write_and_rename(const std::filesystem::path& target, std::string_view contents,
-                                 Existing existing) {
+                                 Existing existing, NewFile new_file) {
   std::filesystem::path file = target;
   std::optional<mode_t> mode;
   if (existing == Existing::replace) {
@@ -69,10 +87,9 @@ std::error_code write_and_rename(const std::filesystem::path& target, std::strin
     mode = existing_mode(file);
   }
   const auto temporary = temporary_sibling(file);
-  // O_NOFOLLOW: a link planted at the scratch name must not steer the write elsewhere.
-  UniqueFd fd(
-      ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
-  if (!fd.valid()) return system_error(errno);
+  UniqueFd fd;
+  const mode_t create_mode = mode.value_or(new_file == NewFile::usual ? 0666 : 0600);
+  if (const auto error = create_scratch(temporary, create_mode, fd)) return error;
   // Held while the bytes go out (the long part): tells remove_stale_temporaries
   // of another process that this file is alive. Within this process the write
   // lock of atomic_write.cpp already keeps the two apart.
@@ -84,6 +101,7 @@ std::error_code write_and_rename(const std::filesystem::path& target, std::strin
     ::unlink(temporary.c_str());
     return system_error(code);
   };
+  // The umask may have narrowed the replaced file's bits: they are its own again.
   if (mode && ::fchmod(fd.get(), *mode) != 0) return fail(errno);
   if (const int code = write_all(fd.get(), contents.data(), contents.size())) return fail(code);
   if (::fsync(fd.get()) != 0) return fail(errno);

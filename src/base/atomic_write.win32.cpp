@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "base/atomic_write_platform.h"
 
@@ -104,17 +105,47 @@ std::error_code put_in_place(const std::filesystem::path& temporary,
   return last_error();
 }
 
+// The access list of the file a scratch file replaces, for the scratch file to
+// carry from its creation on (empty when there is no such file: the folder's
+// inherited access then, as for any new file). A private file's contents are
+// thereby never open to more users while they are written.
+std::vector<BYTE> access_of(const std::filesystem::path& target) {
+  DWORD needed = 0;
+  GetFileSecurityW(target.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
+  std::vector<BYTE> descriptor(needed);
+  if (needed == 0 || !GetFileSecurityW(target.c_str(), DACL_SECURITY_INFORMATION, descriptor.data(),
+                                       needed, &needed)) {
+    descriptor.clear();
+  }
+  return descriptor;
+}
+
+// A new scratch file (one a killed writer left is removed first), unshared
+// while the bytes go out: that tells remove_stale_temporaries of another
+// process that it is alive. An existing file would keep its own access list.
+HANDLE create_scratch(const std::filesystem::path& temporary, std::vector<BYTE>& access) {
+  SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), access.data(), FALSE};
+  const auto create = [&] {
+    return CreateFileW(temporary.c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                       access.empty() ? nullptr : &security, CREATE_NEW, kScratchMark, nullptr);
+  };
+  const HANDLE file = create();
+  if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
+  remove_if_stale_scratch(temporary);
+  return create();
+}
+
 }  // namespace
 
 std::error_code write_and_rename(const std::filesystem::path& target, std::string_view contents,
-                                 Existing existing) {
+                                 Existing existing, NewFile /*new_file*/) {
+  // A new file takes its folder's inherited access here, which is what both
+  // kinds of new file ask for: the user's data folder is private already.
   if (is_folder(target)) return std::make_error_code(std::errc::is_a_directory);
   const auto temporary = temporary_sibling(target);
   if (is_folder(temporary)) return std::make_error_code(std::errc::is_a_directory);
-  // No sharing while the bytes go out: tells remove_stale_temporaries of
-  // another process that this file is alive.
-  UniqueHandle file(CreateFileW(temporary.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                CREATE_ALWAYS, kScratchMark, nullptr));
+  auto access = existing == Existing::replace ? access_of(target) : std::vector<BYTE>();
+  UniqueHandle file(create_scratch(temporary, access));
   if (!file.valid()) return last_error();
 
   const auto fail = [&](std::error_code error) {

@@ -13,7 +13,7 @@ namespace base {
 // Writes the scratch sibling, flushes it and renames it over `target`
 // (a checked path; the caller holds the write lock).
 std::error_code write_and_rename(const std::filesystem::path& target, std::string_view contents,
-                                 Existing existing);
+                                 Existing existing, NewFile new_file);
 
 // Removes `path`, a "*.svp-tmp" entry, when it is a plain file carrying the
 // scratch mark that no live writer holds.

@@ -1,5 +1,6 @@
 #include "export/export_name.h"
 
+#include <unicode/ubrk.h>
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 #include <unicode/utf8.h>
@@ -130,6 +131,33 @@ std::string sanitize_export_name(std::string_view title) {
   if (text.empty()) return "Untitled";
 
   return is_device_name(text) ? "_" + utf8(text) : utf8(text);
+}
+
+std::string cut_to_bytes(std::string_view text, std::size_t max_bytes) {
+  if (text.size() <= max_bytes) return std::string(text);
+  const auto units = utf16(text);
+  const auto length = static_cast<int32_t>(units.size());
+  UErrorCode status = U_ZERO_ERROR;
+  UBreakIterator* characters = ubrk_open(UBRK_CHARACTER, "", units.data(), length, &status);
+  // Without the break rules, every code point is a character of its own.
+  const auto next = [&](int32_t at) {
+    if (U_SUCCESS(status)) return ubrk_following(characters, at);
+    U16_FWD_1(units.data(), at, length);
+    return at;
+  };
+  int32_t kept = 0;  // UTF-16 units
+  std::size_t bytes = 0;
+  for (int32_t end = 0; kept < length; kept = end) {
+    end = next(kept);
+    bytes +=
+        utf8(units.substr(static_cast<std::size_t>(kept), static_cast<std::size_t>(end - kept)))
+            .size();
+    if (bytes > max_bytes) break;
+  }
+  ubrk_close(characters);
+  auto cut = code_points(utf8(units.substr(0, static_cast<std::size_t>(kept))));
+  drop_trailing_dots_and_trim(cut);
+  return utf8(cut);
 }
 
 std::string lower_case(std::string_view text) { return utf8(map_case(utf16(text), u_strToLower)); }

@@ -10,6 +10,12 @@ namespace file_export {
 // as CON or lpt1.notes get a "_" in front.
 std::string sanitize_export_name(std::string_view title);
 
+// The longest start of `text` that takes at most `max_bytes` in UTF-8, cut
+// between two characters as a reader sees them (an accent or an emoji's
+// parts stay with their letter), without the dots and spaces a cut may leave
+// at its end (Windows drops them from a name).
+std::string cut_to_bytes(std::string_view text, std::size_t max_bytes);
+
 // Full Unicode lower-case mapping, used to compare file names without regard
 // to case.
 std::string lower_case(std::string_view text);

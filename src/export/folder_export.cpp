@@ -1,6 +1,6 @@
 #include "export/folder_export.h"
 
-#include <set>
+#include <algorithm>
 
 #include "base/atomic_write.h"
 #include "export/export_name.h"
@@ -16,21 +16,26 @@ bool occupied(const std::filesystem::path& path) {
 }  // namespace
 
 std::string candidate_name(std::string_view stem, int n, std::string_view ext) {
-  std::string name(stem);
-  if (n > 1) name += " (" + std::to_string(n) + ")";
-  return name + "." + std::string(ext);
+  const std::string number = n > 1 ? " (" + std::to_string(n) + ")" : "";
+  // The scratch file swaps the extension for its own, which may be longer.
+  const std::size_t ending = std::max(ext.size() + 1, base::kScratchExtension.size());
+  return cut_to_bytes(stem, kMaxNameBytes - number.size() - ending) + number + "." +
+         std::string(ext);
 }
 
-std::optional<std::string> export_files(const std::filesystem::path& folder, std::string_view ext,
-                                        const std::vector<ExportFile>& files) {
-  if (ext != "md" && ext != "txt") return "unsupported extension: " + std::string(ext);
+base::Result<FolderExport> export_files(const std::filesystem::path& folder, std::string_view ext,
+                                        const std::vector<ExportFile>& files,
+                                        const std::vector<std::string>& taken) {
+  if (ext != "md" && ext != "txt") return base::Error{"unsupported extension: " + std::string(ext)};
   std::error_code error;
   // A NUL would make every test below look at the folder named by the cut path.
   if (base::holds_nul(folder) || !std::filesystem::is_directory(folder, error))
-    return "export folder does not exist";
+    return base::Error{"export folder does not exist"};
   base::remove_stale_temporaries(folder);
 
   std::set<std::string> used;
+  for (const auto& name : taken) used.insert(lower_case(name));
+  FolderExport done;
   for (const auto& file : files) {
     const auto stem = sanitize_export_name(file.name);
     for (int n = 1;; ++n) {
@@ -38,15 +43,19 @@ std::optional<std::string> export_files(const std::filesystem::path& folder, std
       auto folded = lower_case(name);
       if (used.contains(folded) || occupied(folder / name)) continue;
       used.insert(std::move(folded));
-      const auto failure =
-          base::write_file_atomically(folder / name, file.contents, base::Existing::keep);
+      const auto failure = base::write_file_atomically(folder / name, file.contents,
+                                                       base::Existing::keep, base::NewFile::usual);
       // Taken since we looked (another program was quicker): try the next name.
       if (failure == std::errc::file_exists) continue;
-      if (failure) return failure.message();
+      if (failure) {
+        done.failed.push_back({file.name, failure.message()});
+      } else {
+        done.written.push_back(std::move(name));
+      }
       break;
     }
   }
-  return std::nullopt;
+  return done;
 }
 
 }  // namespace file_export

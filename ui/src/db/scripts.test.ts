@@ -6,7 +6,8 @@ import {
   insertScript,
   lastOpenedScriptId,
   listScripts,
-  listScriptsForExport,
+  listExportEntries,
+  readExportRows,
   moveToTrash,
   purgeScript,
   purgeTrash,
@@ -356,14 +357,19 @@ describe('lastOpenedScriptId', () => {
   });
 });
 
-describe('listScriptsForExport', () => {
-  it('answers the live scripts by title', async () => {
-    await insertScript(db, { title: 'Beta', body: 'b' });
-    await insertScript(db, { title: 'Alpha', body: 'a' });
+describe('listExportEntries and readExportRows', () => {
+  it('list the live scripts by title with their lengths, and read their bodies in the order asked', async () => {
+    const beta = await insertScript(db, { title: 'Beta', body: 'bb' });
+    const alpha = await insertScript(db, { title: 'Alpha', body: 'a' });
     await moveToTrash(db, await insertScript(db, { title: 'Aardvark' }));
-    expect(await listScriptsForExport(db)).toEqual([
-      { title: 'Alpha', body: 'a' },
-      { title: 'Beta', body: 'b' },
+    expect(await listExportEntries(db)).toEqual([
+      { id: alpha, title: 'Alpha', length: 1 },
+      { id: beta, title: 'Beta', length: 2 },
     ]);
+    expect(await readExportRows(db, [beta, 'gone', alpha])).toEqual([
+      { title: 'Beta', body: 'bb' },
+      { title: 'Alpha', body: 'a' },
+    ]);
+    expect(await readExportRows(db, [])).toEqual([]);
   });
 });

@@ -1,7 +1,7 @@
 import type { DatabaseConnection, SqlValue } from '../shell/database';
 import { buildIndexedSearchClause, buildSearchText, catchUpSearchIndex, foldSearchText, textPieces } from './search';
 import { newId, nowMs } from './stamps';
-import type { ExportRow, LibraryFilter, ScriptLanguage, ScriptListRow, ScriptRow } from './types';
+import type { ExportEntry, ExportRow, LibraryFilter, ScriptLanguage, ScriptListRow, ScriptRow } from './types';
 
 const SCRIPT_COLUMNS = 'id, title, body, folder_id, language, preset_json, created_at, updated_at, opened_at, deleted_at';
 const LIST_COLUMNS = 'id, title, folder_id, substr(body, 1, 160) AS snippet, updated_at, deleted_at';
@@ -237,8 +237,24 @@ export async function lastOpenedScriptId(db: DatabaseConnection): Promise<string
   return rows[0]?.id ?? null;
 }
 
-export async function listScriptsForExport(db: DatabaseConnection): Promise<ExportRow[]> {
-  return db.select<ExportRow>('SELECT title, body FROM scripts WHERE deleted_at IS NULL ORDER BY title');
+/** The live scripts an export writes, by title, with the lengths of their bodies: the export reads those in pages. */
+export async function listExportEntries(db: DatabaseConnection): Promise<ExportEntry[]> {
+  return db.select<ExportEntry>('SELECT id, title, length(body) AS length FROM scripts WHERE deleted_at IS NULL ORDER BY title, id');
+}
+
+/** The titles and bodies of the scripts `ids`, in that order; a script gone meanwhile is left out. */
+export async function readExportRows(db: DatabaseConnection, ids: readonly string[]): Promise<ExportRow[]> {
+  if (ids.length === 0) return [];
+  const placeholders = ids.map((_, k) => `$${k + 1}`).join(', ');
+  const rows = await db.select<ExportRow & { id: string }>(
+    `SELECT id, title, body FROM scripts WHERE deleted_at IS NULL AND id IN (${placeholders})`,
+    [...ids],
+  );
+  const byId = new Map(rows.map((row) => [row.id, row]));
+  return ids.flatMap((id) => {
+    const row = byId.get(id);
+    return row === undefined ? [] : [{ title: row.title, body: row.body }];
+  });
 }
 
 /** How many scripts the Trash holds, whatever the library list shows of it. */

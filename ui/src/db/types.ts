@@ -29,6 +29,13 @@ export interface ExportRow {
   body: string;
 }
 
+/** A script as an export plans its pages: its body's length in characters. */
+export interface ExportEntry {
+  id: string;
+  title: string;
+  length: number;
+}
+
 export interface FolderRow {
   id: string;
   name: string;

@@ -40,7 +40,8 @@ const EXPECTED_KEYS: Record<string, string> = {
     'font.mono font.opendyslexic modes.steady modes.timed modes.manual modes.voice',
   import:
     'pasteTitle pasteHint imported_one imported_other errors.tooLarge errors.unsupported errors.unreadable errors.tooMuchContent errors.tooSlow ' +
-    'exported_one exported_other exportFailed',
+    'exported_one exported_other exportFailed exportedWithFailures_one exportedWithFailures_other exportProgress',
+  drawingFailure: 'title body reload',
   settings: 'title language languageAuto theme dark light defaults about shortcuts',
   about: 'title version madeBy website check checking upToDate available install installing offline privacy',
   update:
@@ -76,7 +77,7 @@ const expectedKeys = Object.entries(EXPECTED_KEYS)
   .sort();
 
 const PLACEHOLDER_NAMES = new Set(
-  'count title name query time wpm lang version combo combos action reason error n total'.split(' '),
+  'count title name query time wpm lang version combo combos action reason error n total failed names'.split(' '),
 );
 
 describe('catalogue keys', () => {

@@ -157,6 +157,14 @@ export const en = {
     exported_one: 'Exported {{count}} script.',
     exported_other: 'Exported {{count}} scripts.',
     exportFailed: 'Export failed: {{error}}',
+    exportedWithFailures_one: 'Exported {{count}} script. Not exported ({{failed}}): {{names}}',
+    exportedWithFailures_other: 'Exported {{count}} scripts. Not exported ({{failed}}): {{names}}',
+    exportProgress: 'Exporting… {{n}} of {{total}}',
+  },
+  drawingFailure: {
+    title: 'Something went wrong while showing this view',
+    body: 'Your scripts are safe. Reload to carry on where you were.',
+    reload: 'Reload',
   },
   settings: {
     title: 'Settings',

@@ -154,6 +154,14 @@ export const es: Catalogue = {
     exported_one: 'Se exportó {{count}} guion.',
     exported_other: 'Se exportaron {{count}} guiones.',
     exportFailed: 'No se pudo exportar: {{error}}',
+    exportedWithFailures_one: 'Se exportó {{count}} guion. Sin exportar ({{failed}}): {{names}}',
+    exportedWithFailures_other: 'Se exportaron {{count}} guiones. Sin exportar ({{failed}}): {{names}}',
+    exportProgress: 'Exportando… {{n}} de {{total}}',
+  },
+  drawingFailure: {
+    title: 'Algo falló al mostrar esta vista',
+    body: 'Tus guiones están a salvo. Recarga para seguir donde estabas.',
+    reload: 'Recargar',
   },
   settings: {
     title: 'Ajustes',

@@ -53,6 +53,12 @@ export interface ExportFile {
   contents: string;
 }
 
+/** A script a folder export could not write: its title and the reason. */
+export interface FailedExport {
+  name: string;
+  error: string;
+}
+
 export interface CrashReport {
   id: string;
   text: string;
@@ -196,7 +202,10 @@ export interface Commands {
 
   write_text_file: { args: { path: string; contents: string }; result: null };
   /** Answers the number of files written. */
-  export_scripts: { args: { dir: string; ext: 'md' | 'txt'; files: ExportFile[] }; result: number };
+  export_scripts: {
+    args: { dir: string; ext: 'md' | 'txt'; files: ExportFile[]; taken?: string[] };
+    result: { written: string[]; failed: FailedExport[] };
+  };
 
   crash_enabled: { args: NoArgs; result: boolean };
   crash_set_enabled: { args: { enabled: boolean }; result: null };
