@@ -3,6 +3,7 @@ import { createRoot, type Root } from 'react-dom/client';
 import { systemLanguage } from '../i18n';
 import { listen } from '../shell/bridge';
 import { startOverlay } from '../overlay/startOverlay';
+import { DrawingFailure } from './DrawingFailure';
 import { createErrorRecorder, installErrorRecording, recordRelayedErrors, relayToMainWindow } from './errorRecording';
 import { MainFrame } from './MainFrame';
 import { overlayScriptId } from './overlayRoute';
@@ -19,7 +20,8 @@ import { StartupError } from './StartupError';
  * library, the stored settings and the main frame with its key handling,
  * safe close and drop guard. Any failure
  * from opening the database on replaces the window with the start-up error
- * screen; nothing in the library has been touched by then.
+ * screen; nothing in the library has been touched by then. A failure while
+ * the interface draws is caught too (DrawingFailure).
  */
 export async function startInterface(host: Window, container: HTMLElement): Promise<Root> {
   const overlayId = overlayScriptId(host.location.hash);
@@ -31,7 +33,7 @@ export async function startInterface(host: Window, container: HTMLElement): Prom
 
   try {
     if (overlay) {
-      await startOverlay(root, overlayId === '' ? null : overlayId);
+      await startOverlay(root, overlayId === '' ? null : overlayId, record);
       return root;
     }
     const store = appStore.getState();
@@ -50,6 +52,10 @@ export async function startInterface(host: Window, container: HTMLElement): Prom
   void installSafeClose();
   // The overlay window's prompter writes presets through its own store.
   void listen('script-preset-changed', () => appStore.getState().bump('presetChanged'));
-  root.render(<MainFrame />);
+  root.render(
+    <DrawingFailure record={record}>
+      <MainFrame />
+    </DrawingFailure>,
+  );
   return root;
 }

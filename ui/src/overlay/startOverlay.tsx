@@ -1,6 +1,8 @@
 import type { Root } from 'react-dom/client';
 
 import { appStore } from '../app/appStore';
+import { DrawingFailure } from '../app/DrawingFailure';
+import type { RecordInterfaceError } from '../app/errorRecording';
 import { getScript, getSetting } from '../db';
 import { attachDatabase } from '../shell/database';
 import { contentProtectionSupported, setContentProtected, windowTransparent } from '../shell/windows';
@@ -12,7 +14,7 @@ import { OVERLAY_PREFS_KEY, parseOverlayPrefs } from './overlayPrefs';
  * main window's open library, this window's own store, and the overlay for
  * the route's script (or the current one when it does not exist).
  */
-export async function startOverlay(root: Root, scriptId: string | null): Promise<void> {
+export async function startOverlay(root: Root, scriptId: string | null, record: RecordInterfaceError): Promise<void> {
   document.documentElement.classList.add('overlay-document');
   const db = await attachDatabase();
   // Without a compositor nothing shows through: the panel then fills the window, solid.
@@ -22,5 +24,9 @@ export async function startOverlay(root: Root, scriptId: string | null): Promise
   await appStore.getState().init(db);
   const routed = scriptId !== null && (await getScript(db, scriptId)) !== null ? scriptId : null;
   const prefs = parseOverlayPrefs(await getSetting(db, OVERLAY_PREFS_KEY));
-  root.render(<OverlayApp db={db} scriptId={routed ?? appStore.getState().currentId} initialPrefs={prefs} />);
+  root.render(
+    <DrawingFailure record={record}>
+      <OverlayApp db={db} scriptId={routed ?? appStore.getState().currentId} initialPrefs={prefs} />
+    </DrawingFailure>,
+  );
 }
