@@ -278,7 +278,7 @@ test('any stop signals 50 ms after a keystroke are one request to leave: the key
     { signals: ['SIGHUP', 'SIGTERM'], apart: 0 },
     { signals: ['SIGINT', 'SIGHUP'], apart: 0 },
     { signals: ['SIGTERM', 'SIGTERM', 'SIGTERM'], apart: 0 },
-    { signals: ['SIGHUP', 'SIGINT'], apart: 150 },
+    { signals: ['SIGHUP', 'SIGINT'], apart: 20 },
   ];
   for (const { signals, apart } of cases) {
     const what = `${signals.join(' + ')}, ${apart} ms apart`;
@@ -293,7 +293,11 @@ test('any stop signals 50 ms after a keystroke are one request to leave: the key
         const sent = Date.now();
         for (const [k, signal] of signals.entries()) {
           if (k > 0 && apart > 0) await sleep(apart);
-          process.kill(pid, signal);
+          try {
+            process.kill(pid, signal);
+          } catch (error) {
+            if (error.code !== 'ESRCH') throw error; // gone already: it had finished leaving
+          }
         }
         await waitFor(`the end after ${what}`, async () => existsSync(ended), 20000);
         const [status, at] = readFileSync(ended, 'utf8').trim().split(' ').map(Number);

@@ -30,12 +30,13 @@ namespace {
 using State = SessionEnd::State;
 
 // Callbacks hold the state weakly: one may still come after the object is gone.
-gpointer hold(const std::shared_ptr<State>& state) { return new std::weak_ptr<State>(state); }
-void release(gpointer held) { delete static_cast<std::weak_ptr<State>*>(held); }
+using Held = std::unique_ptr<std::weak_ptr<State>>;
+gpointer hold(const std::shared_ptr<State>& state) {
+  return std::make_unique<std::weak_ptr<State>>(state).release();
+}
+void release(gpointer held) { Held(static_cast<std::weak_ptr<State>*>(held)); }
 std::shared_ptr<State> take(gpointer held) {
-  auto state = static_cast<std::weak_ptr<State>*>(held)->lock();
-  release(held);
-  return state;
+  return Held(static_cast<std::weak_ptr<State>*>(held))->lock();
 }
 
 // Sent without waiting for the reply: the program may be about to exit.
