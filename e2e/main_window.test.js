@@ -1,6 +1,7 @@
 // The main window driven as a user drives it: clicks, typing and keys
 // through WebDriver, the real library file read back with sqlite3.
 import assert from 'node:assert/strict';
+import { readFile, readdir } from 'node:fs/promises';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 import { test } from 'node:test';
@@ -333,4 +334,30 @@ test("the window manager's close button closes the main window through its safe 
     for (let i = 0; i < 80 && app.applicationPid(); i += 1) await sleep(100);
     assert.equal(app.applicationPid(), null, 'the window closed and the program ended');
     assert.deepEqual((await windowNames(app.profile)).filter((name) => name === 'Stelvane Prompter'), []);
+  }));
+
+// The test breaks the date format the Versions dialog draws with; the product itself holds no trigger.
+test('a failure while a dialog draws shows a panel with Reload instead of a blank window, recorded once; Reload brings the library back', TIMEOUT, () =>
+  withLibrary(async (app, driver) => {
+    assert.deepEqual(await app.invoke('crash_set_enabled', { enabled: true }), { ok: true, value: null });
+    await waitForTitles(driver, SAMPLES);
+    await driver.executeScript(`Intl.DateTimeFormat = function () { throw new TypeError('no date format'); };`);
+    await (await driver.findElement(By.xpath("//button[starts-with(@aria-label, 'Version history')]"))).click();
+
+    const panel = await driver.wait(until.elementLocated(By.css('.drawing-failure')), 5000);
+    assert.match(await panel.getText(), /Something went wrong while showing this view/);
+    assert.match(await panel.getText(), /no date format/);
+    const reports = path.join(app.profile.dataFolder, 'crash-reports');
+    let files = [];
+    for (let i = 0; i < 50 && files.length === 0; i += 1) {
+      files = await readdir(reports).catch(() => []);
+      await sleep(100);
+    }
+    assert.equal(files.length, 1, files.join(', '));
+    assert.match(await readFile(path.join(reports, files[0]), 'utf8'), /TypeError: no date format/);
+
+    const reload = await button(driver, 'Reload');
+    await reload.sendKeys(Key.ENTER);
+    await driver.wait(until.elementLocated(By.css('.main-frame')), 20000);
+    await waitForTitles(driver, SAMPLES);
   }));
