@@ -5,7 +5,8 @@
 // smallest window (900x600), and each step of the first-run guide: light and
 // dark, English and Spanish, on a small library with folders, tags and a toast.
 //
-//   node e2e/screenshots.js docs/screenshots
+//   node e2e/screenshots.js docs/screenshots              every screenshot
+//   node e2e/screenshots.js docs/screenshots dark-es      one theme and language, without the guide
 import { mkdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -182,7 +183,11 @@ async function shootGuide(theme, language, pulseServer) {
 }
 
 await mkdir(out, { recursive: true });
-for (const theme of ['light', 'dark']) for (const language of ['en', 'es']) await shoot(theme, language);
+const chosen = process.argv.slice(3);
+for (const theme of ['light', 'dark']) {
+  for (const language of ['en', 'es']) if (chosen.length === 0 || chosen.includes(`${theme}-${language}`)) await shoot(theme, language);
+}
+if (chosen.length > 0) process.exit(0);
 const micDir = await mkdtemp(path.join(os.tmpdir(), 'sp-shots-mic-'));
 const { lines, lifeline } = await startVirtualMic(micDir);
 try {
