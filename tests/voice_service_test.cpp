@@ -1,6 +1,12 @@
 // The voice service: argument decoding, the worker with a scripted
 // recogniser, the worker loop's endings, and whole runs on a virtual microphone.
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include <condition_variable>
 #include <deque>
@@ -559,6 +565,93 @@ TEST_F(ServiceSlow, DamagedModelFailsTheStartAndTheProgramGoesOn) {
   ASSERT_TRUE(call(router, "voice_start", {{"args", {{"gate", 0.01}}}}).ok);
   EXPECT_TRUE(sink_.wait_for("voice-level", 3s));
   EXPECT_TRUE(call(router, "voice_stop", nullptr).ok);
+}
+
+// What happened, in the order it happened, from any thread.
+class Timeline {
+ public:
+  void note(std::string what) {
+    const std::lock_guard lock(mutex_);
+    entries_.push_back(std::move(what));
+  }
+  std::vector<std::string> entries() {
+    const std::lock_guard lock(mutex_);
+    return entries_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> entries_;
+};
+
+// Ends this process's model probes: the forked copies of this program among
+// its children (the virtual microphone's server is another program). Answers
+// how many.
+int end_model_probes() {
+  const auto self = std::filesystem::read_symlink("/proc/self/exe");
+  int ended = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream children(task.path() / "children");
+    for (pid_t child; children >> child;) {
+      std::error_code error;
+      const auto program =
+          std::filesystem::read_symlink("/proc/" + std::to_string(child) + "/exe", error);
+      if (!error && program == self && kill(child, SIGKILL) == 0) ++ended;
+    }
+  }
+  return ended;
+}
+
+// A model probe that takes long (its means a pipe nobody writes to yet, as a
+// slow disk would hold them): seek and stop do not wait behind the start; the
+// stop closes the microphone and the start ends as cancelled before the
+// probe is over.
+TEST_F(ServiceSlow, StopDuringASlowModelProbeClosesTheMicrophoneAndCancelsTheStart) {
+  voice_test::ScratchDir dir;
+  voice_test::damaged_model(dir.path(), "means");
+  const auto pipe = dir.path() / "models/en/am/means";
+  std::filesystem::remove(pipe);
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  Service service(sink_, pool_, dir.path());
+  ipc::Router router;
+  service.register_commands(router);
+
+  Timeline timeline;
+  const auto noting = [&timeline](std::string name) {
+    return ipc::Reply([&timeline, name](bool ok, const ipc::Json& value) {
+      timeline.note(name + (ok ? " ok" : " failed: " + value.get<std::string>()));
+    });
+  };
+  const ipc::Json english = {
+      {"args", {{"gate", 0.01}, {"words", words_json({{"Hello", "en"}, {"world", "en"}})}}}};
+  router.dispatch("voice_start", english, noting("start"));
+
+  // The probe has the pipe open once a writer can open it without waiting.
+  int writer = -1;
+  for (int tries = 0; writer < 0 && tries < 600; ++tries) {
+    writer = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer < 0) std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_GE(writer, 0) << "the model probe never opened the model";
+  EXPECT_GE(threads_named("mic"), 1);  // the microphone is open while the model loads
+
+  EXPECT_TRUE(call(router, "voice_seek", {{"word", 1}}).ok);
+  timeline.note("seek answered");
+  EXPECT_TRUE(call(router, "voice_stop", nullptr).ok);
+  timeline.note("stop answered");
+  EXPECT_EQ(threads_named("mic"), 0);
+  // The probe ends (as past its time limit): its start finds itself cancelled.
+  EXPECT_GE(end_model_probes(), 1);
+  close(writer);
+  timeline.note("probe let go");
+
+  // The lane is free again for the next start.
+  ASSERT_TRUE(call(router, "voice_start", {{"args", {{"gate", 0.01}}}}).ok);
+  EXPECT_TRUE(call(router, "voice_stop", nullptr).ok);
+  EXPECT_EQ(timeline.entries(),
+            (std::vector<std::string>{"seek answered",
+                                      std::string("start failed: ") + Service::kStartCancelled,
+                                      "stop answered", "probe let go"}));
 }
 
 // The headline path: synthesised speech into the microphone, PocketSphinx,

@@ -73,10 +73,16 @@ Service::Service(ipc::EventSink& events, ipc::BlockingPool& pool,
     : events_(events),
       pool_(pool),
       engine_(std::make_shared<Engine>(std::move(resource_folder), std::move(user_folder))),
-      lane_(std::make_unique<ipc::BlockingPool>(1)) {}
+      start_lane_(std::make_unique<ipc::BlockingPool>(1)),
+      stop_lane_(std::make_unique<ipc::BlockingPool>(1)) {}
 
 Service::~Service() {
-  lane_.reset();  // queued commands finish first, so none starts a run after this
+  // Every start still queued or loading its models ends as cancelled, its
+  // microphone closed now; then the lanes finish, so none starts a run after this.
+  cancelled_through_.store(std::numeric_limits<std::uint64_t>::max());
+  stop_current();
+  stop_lane_.reset();
+  start_lane_.reset();
   stop_current();
 }
 
@@ -98,40 +104,43 @@ void Service::register_commands(ipc::Router& router) {
   });
   router.add("voice_start", [this](const ipc::Args& args, ipc::Reply reply) {
     auto decoded = decode_start_args(args);  // a decoding error fails the command here
-    lane_->submit([this, decoded = std::move(decoded), reply = std::move(reply)]() mutable {
-      try {
-        start(std::move(decoded), reply);
-      } catch (const std::exception& error) {
-        reply.fail(error.what());  // the run's parts were released on the way out
-      }
-    });
+    const std::uint64_t ticket = ++starts_arrived_;
+    start_lane_->submit(
+        [this, ticket, decoded = std::move(decoded), reply = std::move(reply)]() mutable {
+          try {
+            start(ticket, std::move(decoded), reply);
+          } catch (const std::exception& error) {
+            reply.fail(error.what());  // the run's parts were released on the way out
+          }
+        });
   });
   router.add("voice_stop", [this](const ipc::Args&, ipc::Reply reply) {
-    lane_->submit([this, reply = std::move(reply)] {
+    // Every start that arrived before this stop is cancelled, also one still
+    // queued or loading its models.
+    cancelled_through_.store(starts_arrived_.load());
+    stop_lane_->submit([this, reply = std::move(reply)] {
       stop_current();
       reply.ok();
     });
   });
+  // Seek and gate reach the run (or the start about to become it) at once.
   router.add("voice_seek", [this](const ipc::Args& args, ipc::Reply reply) {
     const std::int64_t word = args.integer("word");
     if (word < 0) args.fail("word", "must not be negative");
-    lane_->submit([this, word, reply = std::move(reply)] {
-      send(Seek{static_cast<std::uint64_t>(word)});
-      reply.ok();
-    });
+    send(Seek{static_cast<std::uint64_t>(word)});
+    reply.ok();
   });
   router.add("voice_set_gate", [this](const ipc::Args& args, ipc::Reply reply) {
     const auto gate = as_gate(args.number("gate"));
     if (!gate) args.fail("gate", gate_out_of_range);
-    lane_->submit([this, gate = *gate, reply = std::move(reply)] {
-      send(SetGate{gate});
-      reply.ok();
-    });
+    send(SetGate{*gate});
+    reply.ok();
   });
 }
 
-void Service::start(StartArgs args, const ipc::Reply& reply) {
+void Service::start(std::uint64_t ticket, StartArgs args, const ipc::Reply& reply) {
   stop_current();  // the old run is fully stopped before the new microphone opens
+  if (cancelled(ticket)) return reply.fail(kStartCancelled);
 
   // The microphone first: its problem is reported before any model loads.
   auto audio = std::make_shared<ChunkQueue>();
@@ -139,28 +148,39 @@ void Service::start(StartArgs args, const ipc::Reply& reply) {
   if (!capture.ok()) return reply.fail(capture.error());
   const std::uint32_t capture_rate = capture.value()->rate();
   const auto rate = static_cast<float>(capture_rate);
+  if (!park(ticket, reply, capture.value())) return reply.fail(kStartCancelled);
 
   std::optional<Following> following;
+  std::optional<std::string> failure;
   if (!args.words.empty()) {
     auto vocabularies = build_vocabulary(args.words);
     for (const auto& [lang, vocabulary] : vocabularies) {
       auto model = engine_->model_for(lang);
       if (!model.ok()) {
-        capture.value().reset();  // the microphone is closed before the answer
-        return reply.fail(model.error());
+        failure = model.error();
+        break;
       }
     }
-    AlignerConfig config;
-    config.follow_back = args.follow_back;
-    following.emplace(
-        Following{Aligner(build_tokens(args.words), args.start_word, args.gate, config),
-                  std::move(vocabularies), rate});
+    if (!failure) {
+      AlignerConfig config;
+      config.follow_back = args.follow_back;
+      following.emplace(
+          Following{Aligner(build_tokens(args.words), args.start_word, args.gate, config),
+                    std::move(vocabularies), rate});
+    }
+  }
+  auto parked = unpark(ticket);
+  if (!parked) return;  // a stop closed the microphone and answered the start
+  if (failure) {
+    parked->capture.reset();  // the microphone is closed before the answer
+    return reply.fail(*failure);
   }
 
   Run run{std::make_shared<ControlQueue>(),
           std::make_shared<std::atomic<bool>>(false),
           {},
-          std::move(capture.value())};
+          std::move(parked->capture)};
+  for (const auto& message : parked->controls) run.control->send(message);
   try {
     run.worker = std::thread([this, audio, control = run.control, stop = run.stop,
                               following = std::move(following), capture_rate,
@@ -179,12 +199,41 @@ void Service::start(StartArgs args, const ipc::Reply& reply) {
     return reply.fail(error.what());
   }
   name_thread(run.worker, "voice");  // named before the answer, not whenever it gets to run
+  std::optional<Run> overtaken;      // a stop came while the worker started
   {
     const std::lock_guard lock(state_mutex_);
-    stop(run_);  // a run stored meanwhile
-    run_ = std::move(run);
+    if (cancelled(ticket)) {
+      overtaken = std::move(run);
+    } else {
+      run_ = std::move(run);
+    }
+  }
+  if (overtaken) {
+    stop(overtaken);
+    return reply.fail(kStartCancelled);
   }
   reply.ok();
+}
+
+bool Service::park(std::uint64_t ticket, const ipc::Reply& reply,
+                   std::unique_ptr<Capture>& capture) {
+  {
+    const std::lock_guard lock(state_mutex_);
+    if (!cancelled(ticket)) {
+      pending_.emplace(Pending{ticket, reply, std::move(capture), {}});
+      return true;
+    }
+  }
+  capture.reset();
+  return false;
+}
+
+std::optional<Service::Pending> Service::unpark(std::uint64_t ticket) {
+  const std::lock_guard lock(state_mutex_);
+  if (!pending_ || pending_->ticket != ticket) return std::nullopt;
+  std::optional<Pending> taken = std::move(pending_);
+  pending_.reset();
+  return taken;
 }
 
 void Service::stop(std::optional<Run>& run) {
@@ -197,13 +246,28 @@ void Service::stop(std::optional<Run>& run) {
 }
 
 void Service::stop_current() {
-  const std::lock_guard lock(state_mutex_);
-  stop(run_);
+  const std::lock_guard stopping(stopping_mutex_);
+  std::optional<Run> run;
+  std::optional<Pending> pending;
+  {
+    const std::lock_guard lock(state_mutex_);
+    run.swap(run_);
+    pending.swap(pending_);
+  }
+  if (pending) {
+    pending->capture.reset();  // the microphone closes now, whatever its models are doing
+    pending->reply.fail(kStartCancelled);
+  }
+  stop(run);
 }
 
 void Service::send(Control message) {
   const std::lock_guard lock(state_mutex_);
-  if (run_) run_->control->send(message);
+  if (run_) {
+    run_->control->send(message);
+  } else if (pending_) {
+    pending_->controls.push_back(message);
+  }
 }
 
 }  // namespace voice
