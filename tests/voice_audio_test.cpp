@@ -182,6 +182,35 @@ TEST(ChunkQueue, ClosingWakesAWaitingReceiverAtOnce) {
   EXPECT_TRUE(std::holds_alternative<ChunkQueue::Closed>(received));
 }
 
+// Every channel of the device is opened; the mix leaves out, buffer by
+// buffer, the channels more than 20 dB below the loudest one, so a
+// microphone on one input of a multi-input interface is heard at full level.
+TEST(Chunker, MixesOnlyTheChannelsThatCarryTheSound) {
+  const struct {
+    const char* name;
+    int channels;
+    std::vector<float> frame;  // repeated to fill one chunk
+    float mono;
+  } cases[] = {
+      {"speech on input 3 of 4, hiss on the others", 4, {0.001f, -0.002f, 0.4f, 0.001f}, 0.4f},
+      {"input 3 of 4 with digital silence beside it", 4, {0, 0, -0.3f, 0}, -0.3f},
+      {"a stereo pair of similar levels is averaged", 2, {0.4f, 0.2f}, 0.3f},
+      {"input 6 of 8", 8, {0, 0, 0, 0, 0, 0.25f, 0, 0}, 0.25f},
+      {"silence on every input", 4, {0, 0, 0, 0}, 0},
+  };
+  for (const auto& c : cases) {
+    ChunkQueue queue;
+    Chunker chunker(16000, c.channels, queue);
+    std::vector<float> buffer;
+    for (int i = 0; i < 800; ++i) buffer.insert(buffer.end(), c.frame.begin(), c.frame.end());
+    chunker.push(buffer);
+    const auto chunks = drain(queue);
+    ASSERT_EQ(chunks.size(), 1u) << c.name;
+    EXPECT_EQ(chunks[0].samples[0], static_cast<std::int16_t>(c.mono * 32767)) << c.name;
+    EXPECT_NEAR(chunks[0].level, std::fabs(c.mono), 1e-6) << c.name;
+  }
+}
+
 TEST(Chunker, PushingAllocatesNothingOnceBuilt) {
   ChunkQueue queue;
   Chunker chunker(48000, 2, queue);           // reserves its chunk and the queue's slots

@@ -66,20 +66,43 @@ void ChunkQueue::close() {
 
 Chunker::Chunker(std::uint32_t rate, int channels, ChunkQueue& queue)
     : chunk_size_(std::max<std::size_t>(1, rate / 20)),
-      channels_(std::max(1, channels)),
+      channels_(std::clamp(channels, 1, max_channels)),
       queue_(queue) {
   current_.samples.reserve(chunk_size_);
   queue_.reserve(chunk_size_);
 }
 
+int Chunker::choose_mixed_channels(std::span<const float> interleaved) {
+  std::fill_n(energy_.begin(), channels_, 0.0);
+  for (std::size_t i = 0; i < interleaved.size(); ++i) {
+    const double sample = interleaved[i];
+    energy_[i % static_cast<std::size_t>(channels_)] += sample * sample;
+  }
+  // 20 dB below the loudest channel, in energy. A NaN makes its channel the
+  // loudest and keeps every channel in the mix, so the level shows it.
+  const double loudest =
+      *std::max_element(energy_.begin(), energy_.begin() + channels_,
+                        [](double a, double b) { return a < b || std::isnan(b); });
+  const double floor = loudest / 100;
+  int mixed = 0;
+  for (int channel = 0; channel < channels_; ++channel) {
+    mixed_[channel] = !(energy_[channel] < floor);
+    mixed += mixed_[channel] ? 1 : 0;
+  }
+  return mixed;
+}
+
 void Chunker::push(std::span<const float> interleaved) {
+  const int mixed = choose_mixed_channels(interleaved);
   // A trailing incomplete frame is summed as far as it goes, still divided by
-  // the channel count.
+  // the number of channels mixed.
   for (std::size_t frame = 0; frame < interleaved.size(); frame += channels_) {
     const std::size_t end = std::min(interleaved.size(), frame + channels_);
     double sum = 0;
-    for (std::size_t i = frame; i < end; ++i) sum += interleaved[i];
-    add(sum / channels_);
+    for (std::size_t i = frame; i < end; ++i) {
+      if (mixed_[i - frame]) sum += interleaved[i];
+    }
+    add(sum / mixed);
   }
 }
 
@@ -237,10 +260,10 @@ void capture_thread(const std::optional<std::string>& device,
     return;
   }
   // The layer converts whatever the device delivers (16-, 24-, 32-bit, float)
-  // to float, so every device format is accepted. Mono or stereo is asked
-  // for: sound servers offer dozens of mostly empty channels that would only
-  // dilute the mix.
-  const int channels = std::min(info->maxInputChannels, 2);
+  // to float, so every device format is accepted. Every channel is asked
+  // for: a microphone may be on any input of the device; the chunker leaves
+  // the empty ones out of the mix.
+  const int channels = std::clamp(info->maxInputChannels, 1, Chunker::max_channels);
   const auto rate = static_cast<std::uint32_t>(info->defaultSampleRate);
   CallbackContext context{Chunker(rate, channels, *queue), channels, *control, {}};
   PaStreamParameters params{};

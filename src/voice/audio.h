@@ -2,6 +2,7 @@
 // Microphone capture: the chosen input device, mixed to mono 16-bit samples
 // at the device's own rate, cut into 50 ms chunks with their RMS level and
 // handed to the voice worker through a bounded queue.
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -58,20 +59,33 @@ class ChunkQueue {
 // Turns interleaved float buffers into chunks of rate / 20 mono samples.
 // Belongs to the capture callback's thread alone. Built before the stream
 // starts, it reserves every buffer it needs, so push() never allocates.
+//
+// Every channel the device offers is opened (a microphone may sit on any
+// input of a multi-input interface), so the mix averages, buffer by buffer,
+// only the channels within 20 dB of the loudest one: the empty or merely
+// hissing inputs beside the one in use would otherwise dilute its speech
+// below the gate.
 class Chunker {
  public:
+  // More channels than this are cut to it (no device offers a microphone beyond them).
+  static constexpr int max_channels = 64;
+
   Chunker(std::uint32_t rate, int channels, ChunkQueue& queue);
 
   void push(std::span<const float> interleaved);
 
  private:
   void add(double mono);
+  // Marks in mixed_ the channels of this buffer that carry its sound; answers how many.
+  int choose_mixed_channels(std::span<const float> interleaved);
 
   std::size_t chunk_size_;
   int channels_;
   ChunkQueue& queue_;
   AudioChunk current_;
   double sum_of_squares_ = 0;
+  std::array<double, max_channels> energy_{};
+  std::array<bool, max_channels> mixed_{};
 };
 
 struct AudioDevice {
