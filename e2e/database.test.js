@@ -115,6 +115,31 @@ test('a relative XDG_DATA_HOME is ignored: the library lives in the default data
   }
 });
 
+test('when the system names no data folder the program starts and its error screen says why', { timeout: 120000 }, async () => {
+  const profile = await makeProfile();
+  try {
+    // Neither an absolute XDG_DATA_HOME nor an absolute home folder.
+    profile.env.XDG_DATA_HOME = '';
+    profile.env.HOME = 'relative/home';
+    const { app, failure } = await startAndSettle(profile);
+    try {
+      assert.equal(failure, "Stelvane Prompter couldn't startYour scripts are safe. Please restart the app. Details: no data folder");
+      for (const [cmd, args] of [
+        ['sql:load', { db: 'sqlite:stelvane-prompter.db' }],
+        ['crash_set_enabled', { enabled: true }],
+        ['unsaved_list', {}],
+      ]) {
+        assert.deepEqual(await app.invoke(cmd, args), { ok: false, error: 'no data folder' }, cmd);
+      }
+      assert.deepEqual(await app.invoke('app:version'), { ok: true, value: '1.1.0' });
+    } finally {
+      await app.quit();
+    }
+  } finally {
+    await profile.dispose();
+  }
+});
+
 test('a query that never ends neither keeps the program alive after its window closes nor blocks the next start', { timeout: 120000 }, async () => {
   const profile = await makeProfile();
   try {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fstream>
+#include <future>
 #include <optional>
 #include <set>
 #include <string>
@@ -10,7 +12,9 @@
 #include "app/config.h"
 #include "app/options.h"
 #include "app/shell_commands.h"
+#include "app/unsaved_edits.h"
 #include "shell/bridge.h"
+#include "support/files.h"
 
 namespace {
 
@@ -57,10 +61,11 @@ TEST(CommandTable, TheMainWindowMayCallEverything) {
 }
 
 TEST(CommandTable, TheOverlayIsRefusedWhatItDoesNotNeedAndNothingRuns) {
-  const std::string_view refused[] = {
-      "write_text_file", "export_scripts",  "dialog:open",   "dialog:save",
-      "opener:open_url", "process:restart", "crash_enabled", "crash_set_enabled",
-      "crash_pending",   "crash_discard",   "crash_record",  "window:open_overlay"};
+  const std::string_view refused[] = {"write_text_file", "export_scripts",    "dialog:open",
+                                      "dialog:save",     "opener:open_url",   "process:restart",
+                                      "crash_enabled",   "crash_set_enabled", "crash_pending",
+                                      "crash_discard",   "crash_record",      "window:open_overlay",
+                                      "unsaved_keep",    "unsaved_list",      "unsaved_discard"};
   TableRouter table;
   for (const auto command : refused) {
     const auto [ok, value] = table.call("overlay", command);
@@ -236,4 +241,60 @@ TEST(Options, VersionAndHelpAreAnsweredBeforeAnythingStarts) {
       EXPECT_EQ(answer->rfind(*c.starts_with, 0), 0u) << *answer;
     }
   }
+}
+
+namespace {
+
+ipc::Json call_unsaved(ipc::Router& router, const std::string& command, const ipc::Json& args,
+                       bool expect_ok = true) {
+  std::promise<std::pair<bool, ipc::Json>> answer;
+  router.dispatch(command, args, ipc::Reply([&answer](bool ok, ipc::Json value) {
+                    answer.set_value({ok, std::move(value)});
+                  }));
+  auto [ok, value] = answer.get_future().get();
+  EXPECT_EQ(ok, expect_ok) << command << ": " << value;
+  return value;
+}
+
+}  // namespace
+
+// Text the editor could not save: kept per script (a second keep replaces the
+// first), listed, discarded; a stray or damaged file in the folder is never
+// offered; an id that could name another file is refused.
+TEST(UnsavedEdits, AreKeptListedAndDiscardedPerScript) {
+  test_support::TempDir data;
+  ipc::BlockingPool pool(1);
+  ipc::Router router;
+  app::register_unsaved_edit_commands(router, pool, data.path());
+
+  EXPECT_EQ(call_unsaved(router, "unsaved_list", {}), ipc::Json::array());
+  const std::string id = "0b7c6f1e-3d7a-4a5e-9f51-2f9a8c1d2e3f";
+  call_unsaved(router, "unsaved_keep", {{"script_id", id}, {"title", "Draft"}, {"body", "old"}});
+  call_unsaved(router, "unsaved_keep",
+               {{"script_id", id}, {"title", "Talk 🎤"}, {"body", "line one\nline two"}});
+  std::ofstream(data.path() / "unsaved-edits" / "stray.json") << "{not json";
+  const auto kept = call_unsaved(router, "unsaved_list", {});
+  ASSERT_EQ(kept.size(), 1u) << kept;
+  EXPECT_EQ(kept[0]["script_id"], id);
+  EXPECT_EQ(kept[0]["title"], "Talk 🎤");
+  EXPECT_EQ(kept[0]["body"], "line one\nline two");
+  EXPECT_TRUE(kept[0]["kept_at"].is_number_integer());
+
+  for (const char* bad : {"", "../crash-reports.on", "a/b", "x.json"}) {
+    EXPECT_EQ(call_unsaved(router, "unsaved_discard", {{"script_id", bad}}, false),
+              "unsaved_discard: argument 'script_id' must be 1 to 64 letters, digits or hyphens")
+        << bad;
+  }
+  call_unsaved(router, "unsaved_discard", {{"script_id", id}});
+  EXPECT_EQ(call_unsaved(router, "unsaved_list", {}), ipc::Json::array());
+}
+
+TEST(UnsavedEdits, WithoutADataFolderAnswerNoDataFolder) {
+  ipc::BlockingPool pool(1);
+  ipc::Router router;
+  app::register_unsaved_edit_commands(router, pool, std::nullopt);
+  EXPECT_EQ(call_unsaved(router, "unsaved_list", {}, false), "no data folder");
+  EXPECT_EQ(call_unsaved(router, "unsaved_keep", {{"script_id", "a1"}, {"title", ""}, {"body", ""}},
+                         false),
+            "no data folder");
 }

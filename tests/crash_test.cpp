@@ -165,6 +165,16 @@ TEST(CrashReport, AnEmptyFileIsNoReport) {
             std::vector<std::string>{"1700000000001.txt"});
 }
 
+// The running mark tells a start whether the run before ended cleanly.
+TEST(CrashReport, RunningMarkTellsTheNextStartTheRunBeforeEndedAbnormally) {
+  TempDir data;
+  const auto folder = data.path() / "not yet made";
+  EXPECT_FALSE(crash::mark_running(folder));  // a first run, its folder made for the mark
+  EXPECT_TRUE(crash::mark_running(folder));   // killed: the next start finds the mark
+  crash::clear_running_mark(folder);          // a clean end
+  EXPECT_FALSE(crash::mark_running(folder));
+}
+
 TEST(CrashReport, SevenReportsLeaveTheFiveNewest) {
   TempDir data;
   std::vector<std::string> written;

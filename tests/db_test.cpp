@@ -871,3 +871,60 @@ TEST_F(DbTest, AFolderNamedLikeAUriIsStillThatFolder) {
   EXPECT_TRUE(fs::is_regular_file(root / "file:lib" / "stelvane-prompter.db"));
   EXPECT_FALSE(fs::exists(root / "lib"));
 }
+
+// Another program holding the write lock (a backup tool, the sqlite3 shell in
+// BEGIN EXCLUSIVE): the library still opens, since a migrated library is only
+// read at its load; a write waits for the lock and lands once it is let go,
+// fails clearly when it is not, and never holds up closing.
+TEST_F(DbTest, AWriteLockHeldByAnotherProgramIsWaitedFor) {
+  migrated_earlier();
+  change(file, "PRAGMA journal_mode = WAL");
+  auto holder = db::open_database(file);
+  ASSERT_TRUE(holder.ok()) << holder.error();
+  sqlite3* other = holder.value().get();
+  ASSERT_TRUE(db::run_script(other, "BEGIN EXCLUSIVE").ok());
+
+  auto library = std::make_shared<Library>(data);
+  ASSERT_TRUE(library->load().ok) << library->load().value;
+  EXPECT_TRUE(library->select("SELECT count(*) FROM scripts").ok);
+
+  // Let go while the write waits: it lands.
+  std::thread letting_go([other] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    static_cast<void>(db::run_script(other, "COMMIT"));
+  });
+  const auto waited = library->execute("INSERT INTO settings VALUES ('after', 'lock')");
+  letting_go.join();
+  EXPECT_TRUE(waited.ok) << waited.value;
+
+  // Held for longer than the wait: a clear failure, and the lock is still the other's.
+  ASSERT_TRUE(db::run_script(other, "BEGIN EXCLUSIVE").ok());
+  const auto refused = library->execute("INSERT INTO settings VALUES ('held', 'lock')");
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(refused.value, "database is locked");
+
+  // Closing while a write waits: the write is given up, the lock stays the other's.
+  auto pending = std::make_shared<std::promise<Answer>>();
+  library->router.dispatch(
+      "sql:execute", {{"db", kLibrary}, {"query", "INSERT INTO settings VALUES ('late', 'v')"}},
+      ipc::Reply([pending](bool ok, Json value) {
+        pending->set_value({ok, std::move(value)});
+      }));
+  library.reset();
+  const auto given_up = pending->get_future().get();
+  EXPECT_FALSE(given_up.ok);
+  EXPECT_TRUE(given_up.value.get<std::string>().starts_with("the database is closing"))
+      << given_up.value;
+  ASSERT_TRUE(db::run_script(other, "ROLLBACK").ok());
+  EXPECT_EQ(inspect(file, "SELECT key FROM settings ORDER BY key"),
+            Json::parse(R"([{"key": "after"}])"));
+}
+
+TEST_F(DbTest, WithoutADataFolderLoadAnswersNoDataFolder) {
+  db::Facility facility(std::nullopt, {{kLibrary, db::library_migrations()}});
+  ipc::Router router;
+  facility.register_commands(router);
+  const auto loaded = call(router, "sql:load", {{"db", kLibrary}});
+  EXPECT_FALSE(loaded.ok);
+  EXPECT_EQ(loaded.value, "no data folder");
+}

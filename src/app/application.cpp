@@ -7,8 +7,10 @@
 #include "app/command_table.h"
 #include "app/config.h"
 #include "app/shell_commands.h"
+#include "app/unsaved_edits.h"
 #include "crash/commands.h"
 #include "crash/hook.h"
+#include "crash/store.h"
 #include "db/migrations.h"
 #include "export/commands.h"
 #include "shell/event_loop.h"
@@ -51,6 +53,9 @@ Application::~Application() {
   // Closing may still wait for the database or voice threads to stop; a new
   // start in the meantime must find the guard free and open its own window.
   instance_.reset();
+  // The run ends cleanly from here: what is left to close is given bounded
+  // time, and a start in the meantime must not take this run for a crash.
+  if (crash_settings_.data_folder) crash::clear_running_mark(*crash_settings_.data_folder);
 }
 
 Application::Start Application::build() {
@@ -62,12 +67,13 @@ Application::Start Application::build() {
   instance_ = std::move(claim.guard);
 
   // 2. The database facility with the library's migration. Its folder is
-  // created by the facility at the first load, not here.
+  // created by the facility at the first load, not here. When the system
+  // names no data folder, start-up goes on: the commands that need it answer
+  // "no data folder" and the interface shows why it cannot start.
   const auto data_folder = shell::data_folder(config::kIdentifier);
-  if (!data_folder) throw std::runtime_error("the system names no per-user data folder");
   database_ = std::make_unique<db::Facility>(
-      *data_folder, std::map<std::string, std::vector<db::Migration>>{
-                        {config::kDatabaseName, db::library_migrations()}});
+      data_folder, std::map<std::string, std::vector<db::Migration>>{
+                       {config::kDatabaseName, db::library_migrations()}});
   database_->register_commands(router_);
 
   // 3. Global shortcuts, process restart, file dialogs, the web-address
@@ -97,7 +103,7 @@ Application::Start Application::build() {
   updater_->register_commands(router_);
 
   // 4. The voice service state.
-  voice_ = std::make_unique<voice::Service>(bridge_, pool_, resource_folder(), *data_folder);
+  voice_ = std::make_unique<voice::Service>(bridge_, pool_, resource_folder(), data_folder);
 
   // 5. The set-up step, then the command table.
   set_up();
@@ -113,12 +119,16 @@ Application::Start Application::build() {
 void Application::set_up() {
   crash_settings_.data_folder = shell::data_folder(config::kIdentifier);
   crash_settings_.product = {config::kProductName, config::kVersion};
+  if (crash_settings_.data_folder) {
+    crash_settings_.last_run_ended_abnormally = crash::mark_running(*crash_settings_.data_folder);
+  }
   crash::install_hook(crash_settings_);
 }
 
 void Application::register_command_table() {
   file_export::register_commands(router_, pool_);
   crash::register_commands(router_, crash_settings_);
+  register_unsaved_edit_commands(router_, pool_, crash_settings_.data_folder);
   voice_->register_commands(router_);
   // A command the table does not know would be refused to every window, and
   // a row without its command is a surface nobody answers: both are faults of
@@ -175,11 +185,15 @@ update::Updater Application::make_updater() {
 }
 
 std::optional<std::string> Application::restart(std::optional<std::filesystem::path> program) {
-  // The new process must find the guard free, or it would only knock on ours.
+  // The new process must find the guard free, or it would only knock on ours,
+  // and no running mark, or it would take this run for a crash.
   instance_.reset();
+  if (crash_settings_.data_folder) crash::clear_running_mark(*crash_settings_.data_folder);
   const auto error =
       program ? shell::start_program(*program, arguments_) : shell::start_program_again(arguments_);
   if (error) {
+    if (crash_settings_.data_folder)
+      static_cast<void>(crash::mark_running(*crash_settings_.data_folder));
     auto claim =
         shell::SingleInstance::claim(config::kIdentifier, [this] { bring_main_to_front(); });
     instance_ = std::move(claim.guard);

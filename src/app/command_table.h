@@ -66,6 +66,11 @@ inline constexpr std::array kCommandTable = {
     CommandRight{"crash_pending", Windows::main()},
     CommandRight{"crash_discard", Windows::main()},
     CommandRight{"crash_record", Windows::main()},
+    CommandRight{"crash_last_run_abnormal", Windows::main()},
+    // text the editor could not save before the program ended
+    CommandRight{"unsaved_keep", Windows::main()},
+    CommandRight{"unsaved_list", Windows::main()},
+    CommandRight{"unsaved_discard", Windows::main()},
     // the library: the main window loads it, the overlay reaches it by name
     CommandRight{"sql:load", Windows::main()},
     CommandRight{"sql:execute", Windows::main_and_overlay()},

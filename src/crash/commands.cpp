@@ -72,6 +72,10 @@ void register_commands(ipc::Router& router, const Settings& settings) {
     reply.ok();
   });
 
+  router.add("crash_last_run_abnormal", [process](const ipc::Args&, const ipc::Reply& reply) {
+    reply.ok(process->last_run_ended_abnormally);
+  });
+
   router.add("crash_record", [process](const ipc::Args& args, const ipc::Reply& reply) {
     const auto details = args.text("details");
     if (process->data_folder && opted_in(*process->data_folder)) {

@@ -17,6 +17,8 @@ struct Product {
 struct Settings {
   std::optional<std::filesystem::path> data_folder;  // none: reports have nowhere to go
   Product product;
+  // The run before this one left its running mark behind (see mark_running).
+  bool last_run_ended_abnormally = false;
 };
 
 }  // namespace crash

@@ -45,6 +45,26 @@ bool opted_in(const std::filesystem::path& data_folder) {
   return std::filesystem::exists(std::filesystem::symlink_status(opt_in_flag(data_folder), error));
 }
 
+namespace {
+std::filesystem::path running_mark(const std::filesystem::path& data_folder) {
+  return data_folder / "running";
+}
+}  // namespace
+
+bool mark_running(const std::filesystem::path& data_folder) {
+  std::error_code error;
+  const bool was_running =
+      std::filesystem::exists(std::filesystem::symlink_status(running_mark(data_folder), error));
+  std::filesystem::create_directories(data_folder, error);
+  if (!error) static_cast<void>(base::write_file_atomically(running_mark(data_folder), ""));
+  return was_running;
+}
+
+void clear_running_mark(const std::filesystem::path& data_folder) {
+  std::error_code ignored;
+  std::filesystem::remove(running_mark(data_folder), ignored);
+}
+
 std::error_code set_reports_enabled(const std::filesystem::path& data_folder, bool enabled) {
   std::error_code error;
   if (enabled) {

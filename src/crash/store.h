@@ -26,6 +26,13 @@ std::filesystem::path reports_folder(const std::filesystem::path& data_folder);
 // True when anything exists at the opt-in flag's path.
 bool opted_in(const std::filesystem::path& data_folder);
 
+// The mark "running" a program keeps in the data folder from its start until
+// it has ended cleanly. mark_running() answers whether the mark was already
+// there (the run before ended abnormally: a crash, a kill, a power cut) and
+// leaves it there for this run; failures count as a clean run before.
+bool mark_running(const std::filesystem::path& data_folder);
+void clear_running_mark(const std::filesystem::path& data_folder);
+
 // On: creates the data folder when missing and writes the flag holding "1".
 // Off: deletes every report (ignoring failures), then the flag.
 std::error_code set_reports_enabled(const std::filesystem::path& data_folder, bool enabled);

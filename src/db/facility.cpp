@@ -4,6 +4,7 @@
 #include <exception>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "db/batch.h"
@@ -103,9 +104,23 @@ int stop_after_deadline(void* deadline) {
 // enough to stop within milliseconds, rare enough to cost nothing measurable.
 constexpr int kStepsBetweenChecks = 1000;
 
+// SQLite's busy handler: while another program (a backup tool, a second
+// connection in a terminal) holds the write lock, the statement waits and
+// tries again, for up to kBusyWait; never past the closing deadline, so a
+// lock held for good cannot hold up the end of the process.
+constexpr std::chrono::milliseconds kBusyRetryEvery{20};
+constexpr int kBusyRetries = static_cast<int>(Facility::kBusyWait / kBusyRetryEvery);
+
+int retry_while_locked(void* deadline, int retries_so_far) {
+  if (retries_so_far >= kBusyRetries) return 0;
+  if (past(*static_cast<const std::atomic<std::int64_t>*>(deadline))) return 0;
+  std::this_thread::sleep_for(kBusyRetryEvery);
+  return 1;
+}
+
 }  // namespace
 
-Facility::Facility(std::filesystem::path data_folder,
+Facility::Facility(std::optional<std::filesystem::path> data_folder,
                    std::map<std::string, std::vector<Migration>> migrations_by_database_name)
     : data_folder_(std::move(data_folder)), migrations_(std::move(migrations_by_database_name)) {}
 
@@ -175,17 +190,19 @@ Result<Json> Facility::load(const std::string& name, const std::string& file_nam
   // Once per process: a later load (another window) shares the connection.
   if (databases_.contains(name)) return Json(name);
 
+  if (!data_folder_) return Error{"no data folder"};
   const auto failure = [&name](const std::string& reason) {
     return Error{"could not load " + name + ": " + reason};
   };
   std::error_code error;
-  std::filesystem::create_directories(data_folder_, error);
+  std::filesystem::create_directories(*data_folder_, error);
   if (error)
-    return failure("could not create the data folder " + utf8_path(data_folder_) + ": " +
+    return failure("could not create the data folder " + utf8_path(*data_folder_) + ": " +
                    error.message());
 
-  auto opened = open_database(data_folder_ / file_name);
+  auto opened = open_database(*data_folder_ / file_name);
   if (!opened.ok()) return failure(opened.error());
+  sqlite3_busy_handler(opened.value().get(), &retry_while_locked, &closing_deadline_);
   const auto registered = migrations_.find(name);
   // Even a name without migrations is checked against what its file records.
   const auto migrated =

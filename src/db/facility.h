@@ -7,6 +7,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,13 +26,15 @@ namespace db {
 // "sql:batch".
 //
 // A database is named "sqlite:<file>", the file sitting in the data folder.
+// Without a data folder (the system names none) every load fails with
+// "no data folder".
 // Its first load in the process opens it and applies its pending migrations;
 // the connection is then kept under that name for every window, behind a
 // Guard. All SQLite work runs on the facility's own thread, which completes
 // each Reply, so the dispatching thread never waits on disk.
 class Facility {
  public:
-  Facility(std::filesystem::path data_folder,
+  Facility(std::optional<std::filesystem::path> data_folder,
            std::map<std::string, std::vector<Migration>> migrations_by_database_name);
   // Finishes queued work, joins its thread, then closes connections. Work
   // still running kClosingGrace after the destructor began (a query that
@@ -43,6 +46,9 @@ class Facility {
   void register_commands(ipc::Router& router);
 
   static constexpr std::chrono::milliseconds kClosingGrace{2000};
+  // How long a statement waits for a write lock another program holds
+  // before it fails with "database is locked".
+  static constexpr std::chrono::milliseconds kBusyWait{5000};
 
  private:
   // The guard outlives the connection it authorizes.
@@ -60,7 +66,7 @@ class Facility {
   Loaded* loaded(const std::string& name) const;
   bool past_closing_deadline() const;
 
-  const std::filesystem::path data_folder_;
+  const std::optional<std::filesystem::path> data_folder_;
   const std::map<std::string, std::vector<Migration>> migrations_;
   // Touched on the database thread only; a node never moves, so the guard's
   // address given to SQLite stays valid.

@@ -90,11 +90,15 @@ Status record(sqlite3* connection, const Migration& migration) {
   return success();
 }
 
-Status migrate_in_transaction(sqlite3* connection, const std::vector<Migration>& migrations) {
+// The migrations the database has not recorded, in version order, once its
+// records are found to be ones this program may touch.
+Result<std::vector<const Migration*>> pending_migrations(sqlite3* connection,
+                                                         const std::vector<Migration>& migrations) {
   auto records = read_records(connection);
   if (!records.ok()) return Error{records.error()};
-  if (auto checked = check_records(records.value(), migrations); !checked.ok()) return checked;
-
+  if (auto checked = check_records(records.value(), migrations); !checked.ok()) {
+    return Error{checked.error()};
+  }
   std::vector<const Migration*> pending;
   for (const auto& migration : migrations) {
     const bool applied =
@@ -102,9 +106,16 @@ Status migrate_in_transaction(sqlite3* connection, const std::vector<Migration>&
                     [&](const Record& r) { return r.version == migration.version; });
     if (!applied) pending.push_back(&migration);
   }
-  if (pending.empty()) return success();
   std::sort(pending.begin(), pending.end(),
             [](const Migration* a, const Migration* b) { return a->version < b->version; });
+  return pending;
+}
+
+Status migrate_in_transaction(sqlite3* connection, const std::vector<Migration>& migrations) {
+  auto found = pending_migrations(connection, migrations);
+  if (!found.ok()) return Error{found.error()};
+  const std::vector<const Migration*>& pending = found.value();
+  if (pending.empty()) return success();
 
   // Created inside the transaction, so a failed first migration leaves no trace.
   auto created =
@@ -137,6 +148,11 @@ std::string checksum(std::string_view sql) {
 }
 
 Status migrate(sqlite3* connection, const std::vector<Migration>& migrations) {
+  // Nearly every start finds nothing to apply, and finds it by reading: a
+  // library another program holds a write lock on still opens.
+  auto pending = pending_migrations(connection, migrations);
+  if (!pending.ok()) return Error{pending.error()};
+  if (pending.value().empty()) return success();
   // IMMEDIATE takes the write lock before reading the bookkeeping, so two
   // processes cannot both decide a migration is pending.
   if (auto begun = run_script(connection, "BEGIN IMMEDIATE"); !begun.ok()) return begun;

@@ -2,6 +2,7 @@ import './MainFrame.css';
 
 import { appStore } from './appStore';
 import { CrashBanner } from './banners/CrashBanner';
+import { UnsavedEditBanner } from './banners/UnsavedEditBanner';
 import { UpdateBanner } from './banners/UpdateBanner';
 import { ConfirmDialog } from './dialogs/ConfirmDialog';
 import { dialogComponent } from './dialogs/dialogRegistry';
@@ -27,6 +28,7 @@ export function MainFrame() {
   return (
     <div className="main-frame">
       <UpdateBanner leave={leaveSafely} />
+      <UnsavedEditBanner />
       <CrashBanner />
       <main className="main-frame__work">
         <Sidebar />

@@ -1,5 +1,7 @@
-// The screen shown when the interface cannot start. It is drawn without the
-// theme, the catalogue or the store, since any of those may be what failed.
+import { t } from '../i18n';
+
+// The screens shown before the interface has started. They are drawn without
+// the theme or the store, since either may be what failed.
 const screenStyle = {
   boxSizing: 'border-box',
   minHeight: '100vh',
@@ -10,11 +12,22 @@ const screenStyle = {
   color: '#FDF5E8',
 } as const;
 
+/** Drawn without the catalogue too: its wording is fixed, in English. */
 export function StartupError({ details }: { details: string }) {
   return (
     <div role="alert" style={screenStyle}>
       <h1>Stelvane Prompter couldn't start</h1>
       <p>Your scripts are safe. Please restart the app. Details: {details}</p>
+    </div>
+  );
+}
+
+/** While another program holds the library locked: start-up waits and tries again. */
+export function StartupWaiting() {
+  return (
+    <div role="status" style={screenStyle}>
+      <h1>Stelvane Prompter</h1>
+      <p>{t('startup.libraryLocked')}</p>
     </div>
   );
 }

@@ -11,7 +11,11 @@ import { appStore } from './appStore';
 import { installDropGuard, installKeyHandling, installSafeClose } from './frame/mainWindowGuards';
 import { applyUiTheme } from './presets';
 import { seedSampleScripts } from './seedLibrary';
-import { StartupError } from './StartupError';
+import type { DatabaseConnection } from '../shell/database';
+import { StartupError, StartupWaiting } from './StartupError';
+
+/** How often start-up tries the library again while another program holds it locked. */
+export const LOCKED_RETRY_MS = 1_000;
 
 /**
  * Starts the interface in this window: error recording first, the dark
@@ -37,7 +41,7 @@ export async function startInterface(host: Window, container: HTMLElement): Prom
       return root;
     }
     const store = appStore.getState();
-    const db = await store.openLibrary();
+    const db = await openLibraryWhenFree(root);
     await seedSampleScripts(db, systemLanguage());
     await store.init(db);
   } catch (failure) {
@@ -58,4 +62,21 @@ export async function startInterface(host: Window, container: HTMLElement): Prom
     </DrawingFailure>,
   );
   return root;
+}
+
+/**
+ * Opens the library, waiting with a message on screen for as long as another
+ * program (a backup tool, say) holds it locked; any other failure ends the start.
+ */
+async function openLibraryWhenFree(root: Root): Promise<DatabaseConnection> {
+  for (;;) {
+    try {
+      return await appStore.getState().openLibrary();
+    } catch (failure) {
+      if (!String(failure instanceof Error ? failure.message : failure).includes('database is locked')) throw failure;
+      console.warn('the library is locked by another program; trying again:', failure);
+      root.render(<StartupWaiting />);
+      await new Promise((resolve) => setTimeout(resolve, LOCKED_RETRY_MS));
+    }
+  }
 }

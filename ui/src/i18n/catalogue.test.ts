@@ -67,7 +67,9 @@ const EXPECTED_KEYS: Record<string, string> = {
     'pressPlay takenOver followRetakes followRetakesHint belowGate setFromHeard state.following state.silent state.lost',
   onboarding:
     'title step skip back next langTitle langLine langHint micTitle micHint micPrivacy sampleTitle sampleHint openSample',
-  crash: 'banner view discard copy send title explain settingTitle setting settingHint',
+  startup: 'libraryLocked',
+  unsaved: 'banner restore discard restored',
+  crash: 'banner view discard copy send title explain settingTitle setting settingHint abnormal notNow turnOn',
   keys: 'Ctrl Alt Shift Space Enter Escape Tab Backspace Delete Insert Home End PageUp PageDown',
   languages: 'en es inText.en inText.es',
 };

@@ -365,7 +365,19 @@ export const en = {
       "We'll open the sample script. Press Start, choose Voice-follow, press Space and read out loud: the text follows you, even if you skip a line or add your own words.",
     openSample: 'Open the sample script',
   },
+  startup: {
+    libraryLocked: 'Another program is using your library. Waiting for it to let go…',
+  },
+  unsaved: {
+    banner: "Text you typed in “{{title}}” couldn't be saved before the app closed. It was kept on this computer.",
+    restore: 'Restore it',
+    discard: 'Discard',
+    restored: 'Your kept text is back. The text it replaced was saved as a version first.',
+  },
   crash: {
+    abnormal: 'Stelvane Prompter closed unexpectedly last time. Crash reports are off, so nothing was saved. Turn them on to be able to send a report if it happens again?',
+    notNow: 'Not now',
+    turnOn: 'Turn on crash reports',
     copy: 'Copy',
     banner: 'Stelvane Prompter ran into a problem last time. A crash report was saved on this computer.',
     view: 'View report',

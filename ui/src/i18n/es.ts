@@ -362,7 +362,19 @@ export const es: Catalogue = {
       'Abriremos el guion de ejemplo. Pulsa Empezar, elige Sigue tu voz, pulsa Espacio y lee en voz alta: el texto te sigue, aunque te saltes una línea o añadas tus propias palabras.',
     openSample: 'Abrir el guion de ejemplo',
   },
+  startup: {
+    libraryLocked: 'Otro programa está usando tu biblioteca. Esperando a que la suelte…',
+  },
+  unsaved: {
+    banner: 'El texto que escribiste en «{{title}}» no se pudo guardar antes de cerrar la aplicación. Se conservó en este equipo.',
+    restore: 'Recuperarlo',
+    discard: 'Descartar',
+    restored: 'Tu texto conservado ha vuelto. El texto al que sustituye se guardó antes como versión.',
+  },
   crash: {
+    abnormal: 'Stelvane Prompter se cerró de forma inesperada la última vez. Los informes de fallos están desactivados, así que no se guardó nada. ¿Activarlos para poder enviar un informe si vuelve a pasar?',
+    notNow: 'Ahora no',
+    turnOn: 'Activar informes de fallos',
     copy: 'Copiar',
     banner: 'Stelvane Prompter tuvo un problema la última vez. Se guardó un informe de error en este ordenador.',
     view: 'Ver el informe',

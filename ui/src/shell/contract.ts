@@ -64,6 +64,14 @@ export interface CrashReport {
   text: string;
 }
 
+/** Text the editor could not save before the program ended; `kept_at` in milliseconds since 1970. */
+export interface UnsavedEdit {
+  script_id: string;
+  title: string;
+  body: string;
+  kept_at: number;
+}
+
 /** How this copy was installed: a folder the updater replaces, or a system package. */
 export type UpdateInstallKind = 'portable' | 'system';
 
@@ -212,6 +220,13 @@ export interface Commands {
   crash_pending: { args: NoArgs; result: CrashReport | null };
   crash_discard: { args: { id: string }; result: null };
   crash_record: { args: { details: string }; result: null };
+  /** True when the run before this one did not end cleanly (a crash, a kill). */
+  crash_last_run_abnormal: { args: NoArgs; result: boolean };
+
+  /** Keeps text the editor could not save, for the next start to offer back (one per script). */
+  unsaved_keep: { args: { script_id: string; title: string; body: string }; result: null };
+  unsaved_list: { args: NoArgs; result: UnsavedEdit[] };
+  unsaved_discard: { args: { script_id: string }; result: null };
 
   /** Fails with the reason the speech engine cannot run. */
   voice_available: { args: NoArgs; result: null };

@@ -57,12 +57,27 @@ describe('crash banner and report dialog', () => {
     expect(screen.getByText(/ran into a problem/)).toBeTruthy();
   });
 
-  it('shows nothing without a report', async () => {
+  it('shows nothing without a report after a clean run, or with reports already on', async () => {
     const load = vi.fn().mockResolvedValue(null);
-    const { container } = render(<CrashBanner loadReport={load} />);
+    const { container } = render(<CrashBanner loadReport={load} loadOffer={() => Promise.resolve(false)} />);
     await act(async () => {});
     expect(load).toHaveBeenCalledTimes(1);
     expect(container.innerHTML).toBe('');
+  });
+
+  it('after an abnormal end with reports off, offers to turn them on: Turn on does, Not now only hides', async () => {
+    for (const [choice, turnedOn] of [
+      ['Turn on crash reports', 1],
+      ['Not now', 0],
+    ] as const) {
+      const turnOn = vi.fn().mockResolvedValue(undefined);
+      render(<CrashBanner loadReport={() => Promise.resolve(null)} loadOffer={() => Promise.resolve(true)} turnOn={turnOn} />);
+      expect((await screen.findByRole('status')).textContent).toContain('closed unexpectedly last time');
+      fireEvent.click(screen.getByText(choice));
+      expect(turnOn).toHaveBeenCalledTimes(turnedOn);
+      expect(screen.queryByRole('status')).toBeNull();
+      cleanup();
+    }
   });
 });
 

@@ -50,3 +50,23 @@ export async function openInBrowser(url: string): Promise<boolean> {
     return false;
   }
 }
+
+/**
+ * True when the run before this one ended abnormally while crash reports
+ * were off: nothing was saved, so the banner offers to turn them on.
+ */
+export async function reportsWorthOffering(): Promise<boolean> {
+  if (!isDesktopShell()) return false;
+  try {
+    const [abnormal, enabled] = await Promise.all([invoke('crash_last_run_abnormal'), invoke('crash_enabled')]);
+    return abnormal && !enabled;
+  } catch {
+    return false;
+  }
+}
+
+/** Turns crash reports on; failures are only logged (the setting stays where it can be changed). */
+export async function turnReportsOn(): Promise<void> {
+  if (!isDesktopShell()) return;
+  await invoke('crash_set_enabled', { enabled: true }).catch((failure: unknown) => console.error('turning crash reports on failed:', failure));
+}

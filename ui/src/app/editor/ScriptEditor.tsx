@@ -56,7 +56,12 @@ export function ScriptEditor({ script }: ScriptEditorProps) {
     const saveVersion = async () => {
       if (await session.saveVersion()) appStore.getState().showToast(t('versions.saved'));
     };
-    const detach = appStore.getState().attachEditor({ flush: session.flush, beforeLeave: session.beforeLeave, saveVersion });
+    const detach = appStore.getState().attachEditor({
+      flush: session.flush,
+      beforeLeave: session.beforeLeave,
+      keepUnsaved: session.keepIfUnsaved,
+      saveVersion,
+    });
     return () => {
       detach();
       void session.close();

@@ -5,7 +5,7 @@ import { buildSearchText } from '../../db/search';
 import { openTestDatabase, type TestDatabase } from '../../db/testing/sqliteConnection';
 import type { DatabaseConnection } from '../../shell/database';
 import { editBody } from './testing/bodyEdit';
-import { openEditorSession, type EditorSession, type SaveStatus } from './editorSession';
+import { openEditorSession, type EditorSession, type SaveStatus, type ScriptText } from './editorSession';
 
 const MINUTE = 60_000;
 
@@ -49,10 +49,14 @@ interface Opened {
   saved: () => number;
 }
 
+/** The texts the session kept aside for the next start. */
+let kept: ScriptText[];
+
 async function open(body = 'Hello', trashed = false, scriptId?: string): Promise<Opened> {
   const id = scriptId ?? (await insertScript(test.connection, { title: 'Talk', body }));
   const statuses: SaveStatus[] = [];
   let saved = 0;
+  kept = [];
   const session = openEditorSession({
     db,
     scriptId: id,
@@ -60,6 +64,9 @@ async function open(body = 'Hello', trashed = false, scriptId?: string): Promise
     trashed,
     onStatus: (status) => statuses.push(status),
     onSaved: () => (saved += 1),
+    keepUnsaved: async (text) => {
+      kept.push(text);
+    },
   });
   await vi.advanceTimersByTimeAsync(0); // the latest version is read
   return { id, session, statuses, saved: () => saved };
@@ -321,6 +328,26 @@ describe('editor session: failed saves', () => {
     await vi.advanceTimersByTimeAsync(60_000);
     expect(await stored(id)).toBe('restored');
     expect(calls).toBe(callsAfterClose);
+  });
+
+  it('text the database does not hold is kept aside: on closing after a failed leave, or when asked while a save fails or waits', async () => {
+    const { session } = await open();
+    await session.keepIfUnsaved();
+    expect(kept).toEqual([]); // nothing unsaved
+    locked = true;
+    editBody(session, 'Hello world');
+    await session.keepIfUnsaved(); // the save still waits for its turn
+    await vi.advanceTimersByTimeAsync(400);
+    await session.keepIfUnsaved(); // the save failed
+    await session.close(); // its leave flush fails too
+    expect(kept).toEqual(Array(3).fill({ title: 'Talk', body: 'Hello world' }));
+  });
+
+  it('a text saved on leaving is not kept aside', async () => {
+    const { session } = await open();
+    editBody(session, 'Hello world');
+    await session.close();
+    expect(kept).toEqual([]);
   });
 
   it('a lasting failure stops retrying once the instance has closed', async () => {

@@ -3,7 +3,8 @@
  * the retry after a failed save, and the versions recorded on the way.
  * Nothing typed is dropped while the session is open; once closed, it
  * writes nothing more, so a restore or another script is never overwritten
- * by an old text.
+ * by an old text. Text it could not write by then (the library locked by
+ * another program) is kept aside for the next start to offer back.
  */
 import type { ChangeSet, Text } from '@codemirror/state';
 
@@ -20,6 +21,7 @@ import type { DatabaseConnection } from '../../shell/database';
 import { createDebouncedSaver } from './debouncedSaver';
 import type { FactsChange } from './textDocs';
 import { openTextDoc } from './textWork';
+import { keepUnsavedEdit } from './unsavedEdits';
 
 export const SAVE_DEBOUNCE_MS = 400;
 export const SAVE_MAX_WAIT_MS = 2_000;
@@ -50,6 +52,8 @@ export interface EditorSessionOptions {
   onStatus(status: SaveStatus): void;
   /** After every successful save; not waited for. */
   onSaved(): void;
+  /** Keeps text that could not be saved where the next start finds it (the core's file by default). */
+  keepUnsaved?(text: ScriptText): Promise<void>;
 }
 
 /**
@@ -75,12 +79,15 @@ export interface EditorSession {
   beforeLeave(): Promise<void>;
   /** Flushes and records a `manual` version; false (nothing done) for a trashed script. */
   saveVersion(): Promise<boolean>;
-  /** Runs the leave steps, then stops every timer; later edits are ignored. */
+  /** Keeps the text aside when the database does not hold it yet (a save failed or is still on its way). */
+  keepIfUnsaved(): Promise<void>;
+  /** Runs the leave steps, then stops every timer; later edits are ignored. Text they could not save is kept aside. */
   close(): Promise<void>;
 }
 
 export function openEditorSession(options: EditorSessionOptions): EditorSession {
   const { db, scriptId, trashed, onSaved } = options;
+  const keepUnsaved = options.keepUnsaved ?? ((text: ScriptText) => keepUnsavedEdit(scriptId, text));
   // Every key says 'saving': the window hears it once, not once a key.
   let status: SaveStatus = 'saved';
   const onStatus = (next: SaveStatus) => {
@@ -223,8 +230,15 @@ export function openEditorSession(options: EditorSessionOptions): EditorSession 
     saver.schedule(current);
   }
 
+  const text = (): ScriptText => ({ title: current.title, body: current.body.toString() });
+
+  async function keepIfUnsaved(): Promise<void> {
+    if (trashed || status === 'saved') return;
+    await keepUnsaved(text());
+  }
+
   return {
-    text: () => ({ title: current.title, body: current.body.toString() }),
+    text,
 
     edit({ title }) {
       if (trashed || closed) return;
@@ -251,9 +265,14 @@ export function openEditorSession(options: EditorSessionOptions): EditorSession 
       return true;
     },
 
+    keepIfUnsaved,
+
     close() {
       closing ??= beforeLeave()
-        .catch((failure: unknown) => console.error('saving on leaving the script failed:', failure))
+        .catch(async (failure: unknown) => {
+          console.error('saving on leaving the script failed:', failure);
+          await keepIfUnsaved().catch((kept: unknown) => console.error('keeping the unsaved text failed:', kept));
+        })
         .finally(() => {
           closed = true;
           clearRetry();

@@ -12,6 +12,11 @@ import { runAppCommand } from '../commands/runAppCommand';
 
 /** How long closing waits for the overlay window to go. */
 export const OVERLAY_CLOSE_WAIT_MS = 1_500;
+/**
+ * How long closing waits for the editor's last save before keeping its text
+ * aside: well inside the core's 3 s for the leave steps of a stop signal.
+ */
+export const EDITOR_SAVE_WAIT_MS = 1_200;
 
 export function installKeyHandling(host: Window, store: AppStore = appStore): void {
   host.addEventListener('keydown', (event) => {
@@ -79,16 +84,39 @@ export async function leaveSafely(store: AppStore = appStore): Promise<void> {
   } catch (failure) {
     console.error('closing the prompter failed:', failure);
   }
-  try {
-    await store.getState().leaveEditor();
-  } catch (failure) {
-    console.error('saving before close failed:', failure);
+  // A library another program holds locked keeps the save waiting: past the
+  // wait, the text is kept aside for the next start rather than lost.
+  if (!(await settlesWithin(store.getState().leaveEditor(), EDITOR_SAVE_WAIT_MS))) {
+    await store
+      .getState()
+      .keepUnsavedEdit()
+      .catch((failure: unknown) => console.error('keeping the unsaved text failed:', failure));
   }
   if (store.getState().overlayOpen) {
     // Asked first, so it writes its preset and place; closed outright only when it does not answer in time.
     await emit('overlay-close-request').catch((failure: unknown) => console.warn('asking the overlay to close failed:', failure));
     await overlayGone(store, OVERLAY_CLOSE_WAIT_MS);
     if (store.getState().overlayOpen) await closeWindow('overlay');
+  }
+}
+
+/** True when `work` succeeds within `waitMs`; false when it fails or is still running then. */
+async function settlesWithin(work: Promise<void>, waitMs: number): Promise<boolean> {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const late = new Promise<boolean>((resolve) => {
+    timer = setTimeout(() => resolve(false), waitMs);
+  });
+  const done = work.then(
+    () => true,
+    (failure: unknown) => {
+      console.error('saving before close failed:', failure);
+      return false;
+    },
+  );
+  try {
+    return await Promise.race([done, late]);
+  } finally {
+    clearTimeout(timer);
   }
 }
 

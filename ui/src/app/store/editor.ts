@@ -17,6 +17,8 @@ export interface EditorHooks {
   flush: AsyncSlot;
   /** Writes any pending edit and records a version if the user edited since the last one. */
   beforeLeave: AsyncSlot;
+  /** Keeps the text aside for the next start when the database does not hold it yet. */
+  keepUnsaved: AsyncSlot;
 }
 
 export interface EditorCommands {
@@ -49,6 +51,8 @@ export interface EditorSlice {
   attachEditor(slots: EditorSlots): () => void;
   /** Lets the open editor save before the interface moves away from it. */
   leaveEditor(): Promise<void>;
+  /** Keeps the open editor's text aside when it is not saved yet (the program is about to end). */
+  keepUnsavedEdit(): Promise<void>;
   bump(name: CounterName): void;
   /** Call after writing a script's preset: tells this window and the others. */
   presetSaved(): void;
@@ -62,13 +66,14 @@ export const createEditorSlice: AppSlice<EditorSlice> = (set, get) => {
       editorHooks: {
         flush: choose('flush', editorHooks.flush),
         beforeLeave: choose('beforeLeave', editorHooks.beforeLeave),
+        keepUnsaved: choose('keepUnsaved', editorHooks.keepUnsaved),
       },
       editorCommands: { saveVersion: choose('saveVersion', editorCommands.saveVersion) },
     });
   }
 
   return {
-    editorHooks: { flush: null, beforeLeave: null },
+    editorHooks: { flush: null, beforeLeave: null, keepUnsaved: null },
     editorCommands: { saveVersion: null },
     focusTitle: 0,
     focusSearch: 0,
@@ -84,6 +89,11 @@ export const createEditorSlice: AppSlice<EditorSlice> = (set, get) => {
     async leaveEditor() {
       const { beforeLeave } = get().editorHooks;
       if (beforeLeave !== null) await beforeLeave();
+    },
+
+    async keepUnsavedEdit() {
+      const { keepUnsaved } = get().editorHooks;
+      if (keepUnsaved !== null) await keepUnsaved();
     },
 
     bump(name) {
