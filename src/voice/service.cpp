@@ -124,13 +124,13 @@ void Service::register_commands(ipc::Router& router) {
     });
   });
   // Seek and gate reach the run (or the start about to become it) at once.
-  router.add("voice_seek", [this](const ipc::Args& args, ipc::Reply reply) {
+  router.add("voice_seek", [this](const ipc::Args& args, const ipc::Reply& reply) {
     const std::int64_t word = args.integer("word");
     if (word < 0) args.fail("word", "must not be negative");
     send(Seek{static_cast<std::uint64_t>(word)});
     reply.ok();
   });
-  router.add("voice_set_gate", [this](const ipc::Args& args, ipc::Reply reply) {
+  router.add("voice_set_gate", [this](const ipc::Args& args, const ipc::Reply& reply) {
     const auto gate = as_gate(args.number("gate"));
     if (!gate) args.fail("gate", gate_out_of_range);
     send(SetGate{*gate});
