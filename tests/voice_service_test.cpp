@@ -337,7 +337,7 @@ TEST(Replay, StereoRecordingIsMixedToFiftyMillisecondChunksInAudioTime) {
   Wav wav{48000, 2, {}};
   for (int i = 0; i < 48000 + 1000; ++i) {  // one second and a bit: the bit makes no chunk
     wav.samples.push_back(16384);           // left at half scale
-    wav.samples.push_back(0);               // right silent
+    wav.samples.push_back(0);               // right in digital silence
   }
   RecordingSink sink;
   Worker worker(sink, std::nullopt,
@@ -352,7 +352,8 @@ TEST(Replay, StereoRecordingIsMixedToFiftyMillisecondChunksInAudioTime) {
   EXPECT_EQ(times.back(), 1000u);
   const auto levels = sink.named("voice-level");
   ASSERT_FALSE(levels.empty());
-  EXPECT_FLOAT_EQ(levels.front().payload["level"].get<float>(), 0.25f);  // (0.5 + 0) / 2
+  // The silent side is left out of the mix rather than halving the live one.
+  EXPECT_FLOAT_EQ(levels.front().payload["level"].get<float>(), 0.5f);
 }
 
 TEST(Replay, RecordingBelowTwentySamplesASecondStillComesToAnEnd) {
