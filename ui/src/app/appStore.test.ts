@@ -370,16 +370,21 @@ describe('setPrompterOpen', () => {
 
 describe('attachEditor', () => {
   it('fills the slots and, on detach, empties only those still holding its own functions', async () => {
-    const first = { beforeLeave: vi.fn(async () => {}), flush: vi.fn(async () => {}), saveVersion: vi.fn(async () => {}) };
+    const first = {
+      beforeLeave: vi.fn(async () => {}),
+      flush: vi.fn(async () => {}),
+      keepUnsaved: vi.fn(async () => {}),
+      saveVersion: vi.fn(async () => {}),
+    };
     const detachFirst = state().attachEditor(first);
-    expect(state().editorHooks).toEqual({ beforeLeave: first.beforeLeave, flush: first.flush });
+    expect(state().editorHooks).toEqual({ beforeLeave: first.beforeLeave, flush: first.flush, keepUnsaved: first.keepUnsaved });
     expect(state().editorCommands.saveVersion).toBe(first.saveVersion);
 
     // A new editor opens before the old one has closed.
     const newer = { beforeLeave: vi.fn(async () => {}) };
     const detachNewer = state().attachEditor(newer);
     detachFirst();
-    expect(state().editorHooks).toEqual({ beforeLeave: newer.beforeLeave, flush: null });
+    expect(state().editorHooks).toEqual({ beforeLeave: newer.beforeLeave, flush: null, keepUnsaved: null });
     expect(state().editorCommands.saveVersion).toBeNull();
 
     await state().leaveEditor();
