@@ -58,7 +58,10 @@ test('export_scripts names files safely and never overwrites', async () => {
     { name: 'a/b:c?d', contents: 'four\n' },
     { name: '   ', contents: 'five\n' },
   ];
-  assert.deepEqual(await app.invoke('export_scripts', { dir: folder, ext: 'txt', files }), { ok: true, value: 5 });
+  assert.deepEqual(await app.invoke('export_scripts', { dir: folder, ext: 'txt', files }), {
+    ok: true,
+    value: { written: ['Intro (2).txt', 'intro.txt', '_CON.txt', 'a-b-c-d.txt', 'Untitled.txt'], failed: [] },
+  });
   assert.deepEqual(await sorted(folder), [
     'Intro (2).txt',
     'Intro.txt',
@@ -79,7 +82,7 @@ test('export_scripts names files safely and never overwrites', async () => {
   for (const [args, error] of refused) {
     assert.deepEqual(await app.invoke('export_scripts', args), { ok: false, error });
   }
-  assert.deepEqual(await app.invoke('export_scripts', { dir: folder, ext: 'md', files: [] }), { ok: true, value: 0 });
+  assert.deepEqual(await app.invoke('export_scripts', { dir: folder, ext: 'md', files: [] }), { ok: true, value: { written: [], failed: [] } });
   assert.equal((await readdir(folder)).length, 6);
 });
 

@@ -169,9 +169,10 @@ test('scratch files a killed export left are cleared by the next export into the
         [Date.now()],
       );
       await click(app.driver, 'Export all');
-      const scratch = async () => (await readdir(folder)).filter((name) => name.endsWith('.svp-tmp'));
+      // The long script's own scratch file: the small ones come and go too fast for the kill to land in their write.
+      const scratch = async () => (await readdir(folder)).filter((name) => name === 'Part 1.svp-tmp');
       for (let i = 0; i < 1500 && (await scratch()).length === 0; i += 1) await sleep(20);
-      assert.ok((await scratch()).length > 0, 'a scratch file while the export writes');
+      assert.ok((await scratch()).length > 0, "the long script's scratch file while the export writes");
       const [pid] = runningFrom(profile, EXECUTABLE);
       process.kill(pid, 'SIGKILL');
     } finally {

@@ -21,7 +21,16 @@ voice::Pronouncer english() {
 
 }  // namespace
 
+// eSpeak NG is not built for Windows: there the phonemiser answers nothing.
+#ifdef _WIN32
+constexpr bool kPhonemiser = false;
+#else
+constexpr bool kPhonemiser = true;
+#endif
+constexpr const char* kNoPhonemiser = "no letter-to-sound on Windows: eSpeak NG is not built there";
+
 TEST(LetterToSound, EnglishWordsTheDictionaryLacksAreSaidByEspeak) {
+  if (!kPhonemiser) GTEST_SKIP() << kNoPhonemiser;
   const struct {
     const char* word;
     bool acronym;
@@ -61,6 +70,7 @@ TEST(LetterToSound, SpanishWordsBySpellingRulesAndAcronymsBySpanishLetterNames) 
 }
 
 TEST(LetterToSound, WordsWithDigitsKeepTheNumberWords) {
+  if (!kPhonemiser) GTEST_SKIP() << kNoPhonemiser;
   const voice::ScriptWord words[] = {{"COVID-19", Language::en, true}};
   const auto vocabulary = voice::build_vocabulary(words).at(Language::en);
   EXPECT_EQ(vocabulary.words(), (Forms{"covid", "nineteen", "point", "percent", "and", "hundred"}));
@@ -72,6 +82,7 @@ TEST(LetterToSound, WordsWithDigitsKeepTheNumberWords) {
 }
 
 TEST(LetterToSound, WhatCannotBeSaidGivesNothingAndNeverFails) {
+  if (!kPhonemiser) GTEST_SKIP() << kNoPhonemiser;
   const auto say = english();
   EXPECT_EQ(say("", false), Forms{});
   EXPECT_EQ(say("'", false), Forms{});

@@ -17,12 +17,12 @@ namespace {
 // program runs in, and a U+FFFD or control character means the name was
 // damaged on its way (a lone surrogate of the interface's text reads as U+FFFD).
 std::filesystem::path export_path(const ipc::Args& args) {
+  auto path = args.path("path");  // refuses a NUL first, by its own name
   const std::string text = args.text("path");
   const bool damaged = text.find("\xEF\xBF\xBD") != std::string::npos ||
                        std::any_of(text.begin(), text.end(),
                                    [](char c) { return static_cast<unsigned char>(c) < 0x20; });
   if (damaged) throw ipc::ArgumentError("write_text_file: argument 'path' is not valid text");
-  auto path = args.path("path");
   if (!path.is_absolute())
     throw ipc::ArgumentError("write_text_file: argument 'path' must be an absolute path");
   return path;
