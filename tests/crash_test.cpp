@@ -169,9 +169,12 @@ TEST(CrashReport, AnEmptyFileIsNoReport) {
 TEST(CrashReport, RunningMarkTellsTheNextStartTheRunBeforeEndedAbnormally) {
   TempDir data;
   const auto folder = data.path() / "not yet made";
-  EXPECT_FALSE(crash::mark_running(folder));  // a first run, its folder made for the mark
-  EXPECT_TRUE(crash::mark_running(folder));   // killed: the next start finds the mark
-  crash::clear_running_mark(folder);          // a clean end
+  EXPECT_FALSE(crash::mark_running(folder));  // a first run: no folder, none made for the mark
+  EXPECT_FALSE(std::filesystem::exists(folder));
+  std::filesystem::create_directories(folder);  // the library was opened
+  EXPECT_FALSE(crash::mark_running(folder));
+  EXPECT_TRUE(crash::mark_running(folder));  // killed: the next start finds the mark
+  crash::clear_running_mark(folder);         // a clean end
   EXPECT_FALSE(crash::mark_running(folder));
 }
 

@@ -55,8 +55,10 @@ bool mark_running(const std::filesystem::path& data_folder) {
   std::error_code error;
   const bool was_running =
       std::filesystem::exists(std::filesystem::symlink_status(running_mark(data_folder), error));
-  std::filesystem::create_directories(data_folder, error);
-  if (!error) static_cast<void>(base::write_file_atomically(running_mark(data_folder), ""));
+  // Start-up never creates the data folder: a first run, before its library
+  // exists, goes unmarked.
+  if (std::filesystem::is_directory(data_folder, error))
+    static_cast<void>(base::write_file_atomically(running_mark(data_folder), ""));
   return was_running;
 }
 

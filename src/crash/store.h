@@ -29,7 +29,8 @@ bool opted_in(const std::filesystem::path& data_folder);
 // The mark "running" a program keeps in the data folder from its start until
 // it has ended cleanly. mark_running() answers whether the mark was already
 // there (the run before ended abnormally: a crash, a kill, a power cut) and
-// leaves it there for this run; failures count as a clean run before.
+// leaves it there for this run; failures count as a clean run before. A
+// missing data folder is left missing (and the run unmarked).
 bool mark_running(const std::filesystem::path& data_folder);
 void clear_running_mark(const std::filesystem::path& data_folder);
 
